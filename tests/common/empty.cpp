@@ -1,0 +1,1 @@
+// keeps test_common a real library before any fixture exists
