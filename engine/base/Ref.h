@@ -4,6 +4,7 @@
 // pool gives up that first reference when it is drained at the end of the frame, so an
 // object nobody retained by then is freed.
 #include <cstdint>
+#include <cstddef>
 #include <new>
 #include <utility>
 #include <vector>

@@ -1,0 +1,1 @@
+// The game library; its classes arrive one file pair at a time.
