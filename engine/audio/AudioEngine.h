@@ -1,0 +1,114 @@
+#pragma once
+// The audio engine: one background-music channel and fire-and-forget effects.
+// The facade forwards to a backend chosen by the host: SDL_mixer for real sound, or the
+// null backend, which plays nothing and records every call so tests can look at them.
+// No call reports failure to the game: a missing or undecodable file is logged once and
+// the game goes on.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qe {
+
+// What a backend must do. File names are the game's bare names ("sound/start.mp3"); the
+// backend resolves them through the file search paths itself.
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+
+  virtual void preloadBackgroundMusic(const std::string& file) = 0;
+  virtual void playBackgroundMusic(const std::string& file, bool loop) = 0;
+  virtual void stopBackgroundMusic(bool releaseData) = 0;
+  virtual void pauseBackgroundMusic() = 0;
+  virtual void resumeBackgroundMusic() = 0;
+  virtual bool isBackgroundMusicPlaying() const = 0;
+
+  virtual void preloadEffect(const std::string& file) = 0;
+  // Returns an id for stopEffect; 0 when nothing could be played.
+  virtual unsigned int playEffect(const std::string& file, bool loop, float pitch, float pan,
+                                  float gain) = 0;
+  virtual void stopEffect(unsigned int id) = 0;
+  virtual void stopAllEffects() = 0;
+  virtual void unloadEffect(const std::string& file) = 0;
+};
+
+// Plays nothing; keeps a log of every call with its arguments, in order.
+class NullAudioBackend : public AudioBackend {
+ public:
+  struct Call {
+    std::string op;    // the method name, e.g. "playEffect"
+    std::string file;  // empty for calls without a file
+    bool loop = false;
+    float pitch = 1.0f, pan = 0.0f, gain = 1.0f;
+    bool releaseData = false;  // stopBackgroundMusic
+    unsigned int id = 0;       // playEffect's result, stopEffect's argument
+  };
+
+  const std::vector<Call>& calls() const { return calls_; }
+  void clearCalls() { calls_.clear(); }
+  // The music file currently loaded, and whether it "plays" (tracked like a real channel).
+  const std::string& currentMusic() const { return music_; }
+
+  void preloadBackgroundMusic(const std::string& file) override;
+  void playBackgroundMusic(const std::string& file, bool loop) override;
+  void stopBackgroundMusic(bool releaseData) override;
+  void pauseBackgroundMusic() override;
+  void resumeBackgroundMusic() override;
+  bool isBackgroundMusicPlaying() const override { return playing_; }
+  void preloadEffect(const std::string& file) override;
+  unsigned int playEffect(const std::string& file, bool loop, float pitch, float pan,
+                          float gain) override;
+  void stopEffect(unsigned int id) override;
+  void stopAllEffects() override;
+  void unloadEffect(const std::string& file) override;
+
+ private:
+  std::vector<Call> calls_;
+  std::string music_;
+  bool playing_ = false;
+  bool paused_ = false;
+  unsigned int nextId_ = 1;
+};
+
+// SDL_mixer: MP3 and WAV. Pitch by resampling the effect (cached per file and pitch), pan
+// with Mix_SetPanning, gain as the channel volume. Opening the device falls back to SDL's
+// dummy driver when there is no sound card; if even that fails it behaves like the null
+// backend without recording.
+std::unique_ptr<AudioBackend> createSdlMixerAudioBackend();
+
+class AudioEngine {
+ public:
+  // The process-wide engine; created on first use with the null backend.
+  static AudioEngine* getInstance();
+  // Drops the backend (closing the device) and the instance; the next getInstance starts over.
+  static void end();
+
+  // The host picks the backend before launch; tests swap in a NullAudioBackend.
+  void setBackend(std::unique_ptr<AudioBackend> backend);
+  AudioBackend* getBackend() const { return backend_.get(); }
+  // The backend as the null one, or null when another backend is in use.
+  NullAudioBackend* getNullBackend() const;
+
+  void preloadBackgroundMusic(const std::string& file);
+  void playBackgroundMusic(const std::string& file, bool loop = false);
+  // releaseData also forgets the decoded file, so the next play loads it again.
+  void stopBackgroundMusic(bool releaseData = false);
+  void pauseBackgroundMusic();
+  void resumeBackgroundMusic();
+  bool isBackgroundMusicPlaying() const;
+
+  void preloadEffect(const std::string& file);
+  // pitch 1 is the file's own speed (0.5 an octave down); pan -1 left .. 1 right; gain 0..1.
+  unsigned int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
+                          float pan = 0.0f, float gain = 1.0f);
+  void stopEffect(unsigned int id);
+  void stopAllEffects();
+  void unloadEffect(const std::string& file);
+
+ private:
+  AudioEngine();
+  std::unique_ptr<AudioBackend> backend_;
+};
+
+}  // namespace qe
