@@ -1,0 +1,109 @@
+#pragma once
+// One frame: beginFrame(viewport, projection, view) clears colour and depth; nodes submit
+// commands while the scene is visited; render() sorts them by global order, then by
+// submission order, and executes them (2D triangles batched, meshes with depth, custom
+// commands at their place); endFrame() finishes. The renderer is process-wide; the host
+// gives it a backend.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/RenderCommand.h"
+#include "engine/render/RenderState.h"
+
+namespace qe {
+
+class RenderTarget;
+class Texture2D;
+class GLProgram;
+
+// The default camera: a perspective view looking down -z at the design plane from
+// eyeZ = (height / 2) / tan(fov / 2), so that z = 0 maps exactly onto design pixels
+// (origin bottom-left, y up). For 640 x 960 at 60 degrees the eye is at z = 831.4; near
+// is 10 and far is eyeZ + 1500, so models a few hundred units deep around z = 0 never clip.
+struct Camera {
+  Mat4 projection;
+  Mat4 view;
+  float eyeZ = 0, nearPlane = 0, farPlane = 0;
+  static Camera forDesign(Size designSize, float fovYDegrees = 60.0f);
+};
+
+struct FrameStats {
+  uint32_t commands = 0;     // commands executed
+  uint32_t drawCalls = 0;
+  uint32_t vertices = 0;     // 2D vertices batched
+  uint32_t stateChanges = 0; // calls that reached the backend's state setters
+};
+
+class Renderer {
+ public:
+  static Renderer* getInstance();
+  ~Renderer();
+
+  // Takes the backend over and makes it current; null means none (nothing is drawn).
+  // Switching drops the texture and program caches, whose objects belong to the old one.
+  void setBackend(std::unique_ptr<RenderBackend> backend);
+  RenderBackend* getBackend() const { return backend_.get(); }
+  RenderState& getState() { return state_; }
+
+  void setClearColor(Color4F c) { clearColour_ = c; }
+  Color4F getClearColor() const { return clearColour_; }
+
+  void beginFrame(const Viewport& viewport, const Mat4& projection, const Mat4& view = Mat4());
+  void beginFrame(const Viewport& viewport, const Camera& camera) {
+    beginFrame(viewport, camera.projection, camera.view);
+  }
+  void addCommand(RenderCommand* command);
+  void render();
+  void endFrame();
+
+  // Renders what `submit` adds (for example a scene's visit) into the target right away,
+  // cleared to `clear`, with the current camera; the frame's own queue is untouched.
+  void renderToTarget(RenderTarget* target, Color4F clear, const std::function<void()>& submit);
+
+  const Mat4& getProjection() const { return projection_; }
+  const Mat4& getView() const { return view_; }
+  const Mat4& getViewProjection() const { return viewProjection_; }
+  const Viewport& getViewport() const { return viewport_; }
+
+  // Counters of the last frame that ended (or of the current one before endFrame()).
+  const FrameStats& getFrameStats() const { return stats_; }
+  uint32_t getDrawCalls() const { return stats_.drawCalls; }
+  uint32_t getCommandCount() const { return stats_.commands; }
+  uint64_t getFrameCount() const { return frames_; }
+
+  // The current frame's pixels (after render()); false on the null backend.
+  bool readPixels(PixelBuffer& out);
+  // Writes the current frame as a PNG; false (with a log line) when it cannot.
+  bool saveScreenshot(const std::string& path);
+
+  // A 1x1 white texture used for untextured 2D triangles.
+  Texture2D* getWhiteTexture();
+
+ private:
+  Renderer();
+  struct Queue;
+  void executeQueue(Queue& q);
+  void flush2D(Queue& q, size_t begin, size_t end);
+  void drawMesh(const class MeshCommand& cmd);
+  void releaseGpuObjects();
+
+  std::unique_ptr<RenderBackend> backend_;
+  RenderState state_;
+  Color4F clearColour_{0, 0, 0, 1};
+  Viewport viewport_;
+  Mat4 projection_, view_, viewProjection_;
+  FrameStats stats_;
+  uint64_t frames_ = 0;
+
+  std::vector<std::unique_ptr<Queue>> queues_;  // [0] the frame; deeper ones for targets
+  size_t depth_ = 0;
+  uint32_t streamVbo_ = 0, streamIbo_ = 0;
+  class Texture2D* white_ = nullptr;
+};
+
+}  // namespace qe

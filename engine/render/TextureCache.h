@@ -1,0 +1,77 @@
+#pragma once
+// Textures by file, loaded once. Keys are the full paths FileUtils resolves; a look-up
+// by the name used to load also works. Background loads decode on one worker thread and
+// upload on the main thread: the completion runs there, inside a frame step (posted with
+// SceneManager::runOnMainThread), exactly once per request, with null when the load failed.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace qe {
+
+class Texture2D;
+class Image;
+
+class TextureCache {
+ public:
+  using Callback = std::function<void(Texture2D*)>;
+  // Hands a function to the main thread; the default uses SceneManager::runOnMainThread.
+  using MainThreadPoster = std::function<void(std::function<void()>)>;
+
+  static TextureCache* getInstance();
+  ~TextureCache();
+
+  // Loads and caches; null (and a log line naming the file and the reason) on failure.
+  Texture2D* addImage(const std::string& path);
+  // Caches a ready image under `key`; returns the existing texture when the key is taken.
+  Texture2D* addImage(const Image& image, const std::string& key);
+  // Already cached: the callback runs at once, inside this call. Otherwise the file is
+  // decoded on the worker thread and the callback runs later on the main thread with the
+  // texture, or with null when it could not be loaded. Several requests for one file
+  // share one decode; each gets its own completion, in request order.
+  void addImageAsync(const std::string& path, Callback callback);
+  // Null when not cached.
+  Texture2D* getTextureForKey(const std::string& key) const;
+  void removeTexture(Texture2D* texture);
+  void removeTextureForKey(const std::string& key);
+  // Drops every cached texture (those retained elsewhere live on). Pending background
+  // loads still complete.
+  void removeAll();
+  size_t getTextureCount() const { return textures_.size(); }
+  // Requests decoded or being decoded whose completions have not run yet.
+  size_t getPendingCount() const { return pending_.size(); }
+
+  void setMainThreadPoster(MainThreadPoster poster);
+  // Blocks until the worker has nothing left to decode (completions may still be queued
+  // on the main thread). For tests and shutdown.
+  void waitForWorker();
+
+ private:
+  TextureCache();
+  std::string resolve(const std::string& path) const;
+  void workerLoop();
+  void ensureWorker();
+  struct Job;
+  void complete(const std::shared_ptr<Job>& job);
+
+  std::map<std::string, RefPtr<Texture2D>> textures_;  // by full path
+  std::map<std::string, std::string> aliases_;        // name as asked -> full path
+  std::map<std::string, std::shared_ptr<Job>> pending_;  // by full path
+  MainThreadPoster poster_;
+
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<std::shared_ptr<Job>> queue_;
+  bool busy_ = false, quit_ = false;
+  std::thread worker_;
+};
+
+}  // namespace qe
