@@ -31,6 +31,16 @@ class AudioBackend {
   virtual void stopEffect(unsigned int id) = 0;
   virtual void stopAllEffects() = 0;
   virtual void unloadEffect(const std::string& file) = 0;
+
+  // Length in seconds of the effect as it would play at `pitch`, decoding it if needed;
+  // negative when the file cannot be decoded or the backend does not decode.
+  virtual double effectSeconds(const std::string& file, float pitch) {
+    (void)file;
+    (void)pitch;
+    return -1.0;
+  }
+  // A short name for logs: "sdl_mixer (pulseaudio)", "null".
+  virtual std::string describe() const = 0;
 };
 
 // Plays nothing; keeps a log of every call with its arguments, in order.
@@ -62,8 +72,11 @@ class NullAudioBackend : public AudioBackend {
   void stopEffect(unsigned int id) override;
   void stopAllEffects() override;
   void unloadEffect(const std::string& file) override;
+  std::string describe() const override { return "null"; }
 
  private:
+  Call& record(const char* op, const std::string& file = std::string());
+
   std::vector<Call> calls_;
   std::string music_;
   bool playing_ = false;

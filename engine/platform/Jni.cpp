@@ -1,0 +1,151 @@
+#include "engine/platform/Jni.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace qe {
+
+namespace {
+
+constexpr jint kJniVersion = JNI_VERSION_10;
+
+std::string g_classPath;
+JavaVM* g_vm = nullptr;
+bool g_vmFailed = false;   // a JVM can be created once per process: never retry
+bool g_noPathLogged = false;
+std::map<std::string, jclass> g_classes;  // global references, kept for the process
+std::mutex g_mutex;
+
+void jniLog(bool error, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void jniLog(bool error, const char* fmt, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  std::fprintf(stderr, "%c/jni: %s\n", error ? 'E' : 'I', buf);
+}
+
+bool startVmLocked() {
+  if (g_vm) return true;
+  if (g_vmFailed) return false;
+  // Someone else in the process (an Android host, a test) may own a JVM already.
+  jsize count = 0;
+  if (JNI_GetCreatedJavaVMs(&g_vm, 1, &count) == JNI_OK && count > 0) return true;
+  g_vm = nullptr;
+  if (g_classPath.empty()) {
+    if (!g_noPathLogged) {
+      jniLog(false, "no Java class path set: the Java side is not available");
+      g_noPathLogged = true;
+    }
+    return false;
+  }
+  std::string cp = "-Djava.class.path=" + g_classPath;
+  std::vector<JavaVMOption> options(2);
+  options[0].optionString = cp.data();
+  // Leave the process's signal handlers (SDL, sanitizers) to the process.
+  options[1].optionString = const_cast<char*>("-Xrs");
+  JavaVMInitArgs args{};
+  args.version = kJniVersion;
+  args.nOptions = static_cast<jint>(options.size());
+  args.options = options.data();
+  args.ignoreUnrecognized = JNI_FALSE;
+  JNIEnv* env = nullptr;
+  jint rc = JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&env), &args);
+  if (rc != JNI_OK) {
+    jniLog(true, "cannot start the JVM (error %d) with class path %s", static_cast<int>(rc),
+           g_classPath.c_str());
+    g_vm = nullptr;
+    g_vmFailed = true;
+    return false;
+  }
+  jniLog(false, "JVM started with class path %s", g_classPath.c_str());
+  return true;
+}
+
+JNIEnv* envLocked() {
+  if (!startVmLocked()) return nullptr;
+  JNIEnv* env = nullptr;
+  jint rc = g_vm->GetEnv(reinterpret_cast<void**>(&env), kJniVersion);
+  if (rc == JNI_EDETACHED) {
+    if (g_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+      jniLog(true, "cannot attach this thread to the JVM");
+      return nullptr;
+    }
+  } else if (rc != JNI_OK) {
+    return nullptr;
+  }
+  return env;
+}
+
+}  // namespace
+
+void Jni::setClassPath(const std::string& classPath) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_vm && classPath != g_classPath)
+    jniLog(true, "the JVM is already running: class path %s ignored", classPath.c_str());
+  g_classPath = classPath;
+}
+
+const std::string& Jni::getClassPath() { return g_classPath; }
+
+bool Jni::ensureVm() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return startVmLocked();
+}
+
+JNIEnv* Jni::getEnv() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return envLocked();
+}
+
+bool Jni::clearException(JNIEnv* env) {
+  if (!env || !env->ExceptionCheck()) return false;
+  // Describing prints the stack trace to stderr, which is where a developer looks.
+  env->ExceptionDescribe();
+  env->ExceptionClear();
+  return true;
+}
+
+bool Jni::getStaticMethodInfo(JniMethodInfo& info, const char* classPath, const char* methodName,
+                              const char* signature) {
+  info = JniMethodInfo{};
+  if (!classPath || !methodName || !signature) return false;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  JNIEnv* env = envLocked();
+  if (!env) return false;
+
+  jclass cls = nullptr;
+  auto it = g_classes.find(classPath);
+  if (it != g_classes.end()) {
+    cls = it->second;
+  } else {
+    jclass local = env->FindClass(classPath);
+    if (!local || env->ExceptionCheck()) {
+      env->ExceptionClear();
+      if (local) env->DeleteLocalRef(local);
+      jniLog(true, "class %s not found", classPath);
+      return false;
+    }
+    cls = static_cast<jclass>(env->NewGlobalRef(local));
+    env->DeleteLocalRef(local);
+    if (!cls) return false;
+    g_classes[classPath] = cls;
+  }
+
+  jmethodID method = env->GetStaticMethodID(cls, methodName, signature);
+  if (!method || env->ExceptionCheck()) {
+    env->ExceptionClear();
+    jniLog(true, "static method %s.%s%s not found", classPath, methodName, signature);
+    return false;
+  }
+  info.env = env;
+  info.classID = cls;
+  info.methodID = method;
+  return true;
+}
+
+}  // namespace qe

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <cmath>
+#include <string>
+
+#include "engine/audio/AudioEngine.h"
+
+using qe::AudioEngine;
+using qe::NullAudioBackend;
+
+namespace {
+
+class NullAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AudioEngine::end();
+    engine = AudioEngine::getInstance();
+    backend = engine->getNullBackend();
+    ASSERT_NE(backend, nullptr) << "a fresh engine starts on the null backend";
+  }
+  void TearDown() override { AudioEngine::end(); }
+  AudioEngine* engine = nullptr;
+  NullAudioBackend* backend = nullptr;
+};
+
+TEST_F(NullAudioTest, RecordsEveryCallWithItsArgumentsInOrder) {
+  engine->preloadBackgroundMusic("sound/start.mp3");
+  engine->preloadEffect("sound/eatprops.wav");
+  engine->playBackgroundMusic("Star_Chaser.mp3", true);
+  unsigned a = engine->playEffect("sound/lose.mp3", false, 0.5f, 0.0f, 1.0f);
+  unsigned b = engine->playEffect("boom.mp3", true, 1.5f, -0.25f, 0.75f);
+  engine->stopEffect(a);
+  engine->stopBackgroundMusic(true);
+  engine->stopAllEffects();
+  engine->unloadEffect("boom.mp3");
+
+  EXPECT_NE(a, 0u);
+  EXPECT_NE(a, b);
+  const auto& c = backend->calls();
+  ASSERT_EQ(c.size(), 9u);
+  struct Want { const char* op; const char* file; };
+  const Want want[] = {{"preloadBackgroundMusic", "sound/start.mp3"},
+                       {"preloadEffect", "sound/eatprops.wav"},
+                       {"playBackgroundMusic", "Star_Chaser.mp3"},
+                       {"playEffect", "sound/lose.mp3"},
+                       {"playEffect", "boom.mp3"},
+                       {"stopEffect", ""},
+                       {"stopBackgroundMusic", ""},
+                       {"stopAllEffects", ""},
+                       {"unloadEffect", "boom.mp3"}};
+  for (size_t i = 0; i < c.size(); ++i) {
+    EXPECT_EQ(c[i].op, want[i].op) << "call " << i;
+    EXPECT_EQ(c[i].file, want[i].file) << "call " << i;
+  }
+  EXPECT_TRUE(c[2].loop);
+  EXPECT_FALSE(c[3].loop);
+  EXPECT_FLOAT_EQ(c[3].pitch, 0.5f);
+  EXPECT_FLOAT_EQ(c[3].gain, 1.0f);
+  EXPECT_TRUE(c[4].loop);
+  EXPECT_FLOAT_EQ(c[4].pitch, 1.5f);
+  EXPECT_FLOAT_EQ(c[4].pan, -0.25f);
+  EXPECT_FLOAT_EQ(c[4].gain, 0.75f);
+  EXPECT_EQ(c[5].id, a);
+  EXPECT_TRUE(c[6].releaseData);
+}
+
+// The music switch of the settings screen relies on pause/resume of whatever plays.
+TEST_F(NullAudioTest, MusicChannelFollowsPlayPauseResumeStop) {
+  EXPECT_FALSE(engine->isBackgroundMusicPlaying());
+  engine->resumeBackgroundMusic();  // nothing paused: nothing starts
+  EXPECT_FALSE(engine->isBackgroundMusicPlaying());
+  engine->playBackgroundMusic("Flux2.mp3", true);
+  EXPECT_TRUE(engine->isBackgroundMusicPlaying());
+  engine->pauseBackgroundMusic();
+  EXPECT_FALSE(engine->isBackgroundMusicPlaying());
+  engine->resumeBackgroundMusic();
+  EXPECT_TRUE(engine->isBackgroundMusicPlaying());
+  engine->stopBackgroundMusic(false);
+  EXPECT_FALSE(engine->isBackgroundMusicPlaying());
+  EXPECT_EQ(backend->currentMusic(), "Flux2.mp3");
+  engine->resumeBackgroundMusic();  // a stopped track does not come back on resume
+  EXPECT_FALSE(engine->isBackgroundMusicPlaying());
+  engine->playBackgroundMusic("Orbital Colossus_0.mp3", true);
+  engine->stopBackgroundMusic(true);
+  EXPECT_EQ(backend->currentMusic(), "");
+}
+
+TEST_F(NullAudioTest, SettingNoBackendKeepsAWorkingNullOne) {
+  engine->setBackend(nullptr);
+  ASSERT_NE(engine->getNullBackend(), nullptr);
+  EXPECT_NE(engine->playEffect("hit.mp3"), 0u);
+}
+
+// The real mixer on SDL's dummy driver, with files from the generated asset set.
+class SdlMixerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioEngine::end();
+    engine = AudioEngine::getInstance();
+    engine->setBackend(qe::createSdlMixerAudioBackend());
+    ASSERT_EQ(engine->getNullBackend(), nullptr);
+  }
+  void TearDown() override { AudioEngine::end(); }
+  static std::string asset(const char* name) { return std::string(QARVO_ASSET_DIR) + "/" + name; }
+  AudioEngine* engine = nullptr;
+};
+
+TEST_F(SdlMixerTest, DecodesMp3AndWavAndRepitchesByResampling) {
+  qe::AudioBackend* b = engine->getBackend();
+  EXPECT_NE(b->describe().find("sdl_mixer"), std::string::npos) << b->describe();
+  for (const char* name : {"boom.mp3", "sound/eatprops.wav", "sound/lose.mp3"}) {
+    SCOPED_TRACE(name);
+    double normal = b->effectSeconds(asset(name), 1.0f);
+    ASSERT_GT(normal, 0.01);
+    // An octave down lasts twice as long, a fifth up two thirds as long.
+    EXPECT_NEAR(b->effectSeconds(asset(name), 0.5f) / normal, 2.0, 0.01);
+    EXPECT_NEAR(b->effectSeconds(asset(name), 1.5f) / normal, 1.0 / 1.5, 0.01);
+    unsigned id = engine->playEffect(asset(name), false, 0.5f, 0.5f, 0.8f);
+    EXPECT_NE(id, 0u);
+    engine->stopEffect(id);
+  }
+  unsigned loop = engine->playEffect(asset("hit.mp3"), true, 1.0f, -1.0f, 1.0f);
+  EXPECT_NE(loop, 0u);
+  engine->stopAllEffects();
+  engine->unloadEffect(asset("hit.mp3"));
+  // Unloaded files load again on the next play.
+  EXPECT_NE(engine->playEffect(asset("hit.mp3")), 0u);
+}
+
+TEST_F(SdlMixerTest, MusicPlaysPausesResumesAndStops) {
+  engine->preloadBackgroundMusic(asset("sound/start.mp3"));
+  engine->playBackgroundMusic(asset("sound/start.mp3"), true);
+  EXPECT_TRUE(engine->isBackgroundMusicPlaying());
+  engine->pauseBackgroundMusic();
+  EXPECT_FALSE(engine->isBackgroundMusicPlaying());
+  engine->resumeBackgroundMusic();
+  EXPECT_TRUE(engine->isBackgroundMusicPlaying());
+  engine->stopBackgroundMusic(true);
+  EXPECT_FALSE(engine->isBackgroundMusicPlaying());
+  // Released music is loaded again by the next play.
+  engine->playBackgroundMusic(asset("sound/start.mp3"), false);
+  EXPECT_TRUE(engine->isBackgroundMusicPlaying());
+}
+
+TEST_F(SdlMixerTest, MissingOrUndecodableFilesAreSkipped) {
+  std::string garbage = std::string(QARVO_SOURCE_DIR) + "/CMakeLists.txt";
+  for (const std::string& f : {asset("no/such.mp3"), garbage}) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(engine->playEffect(f), 0u);
+    EXPECT_EQ(engine->playEffect(f, false, 0.5f), 0u);
+    EXPECT_LT(engine->getBackend()->effectSeconds(f, 1.0f), 0.0);
+    engine->playBackgroundMusic(f, true);
+    EXPECT_FALSE(engine->isBackgroundMusicPlaying());
+  }
+  // The engine still plays what it can afterwards.
+  EXPECT_NE(engine->playEffect(asset("boom.mp3")), 0u);
+}
+
+}  // namespace
