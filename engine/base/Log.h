@@ -1,0 +1,28 @@
+#pragma once
+// The platform log: Android-style priorities and tags. One process-wide sink; tests swap
+// it to capture lines, hosts wrap it to copy lines to a file.
+#include <cstdarg>
+#include <functional>
+#include <string_view>
+
+namespace qe {
+
+enum class LogPriority { Verbose = 2, Debug = 3, Info = 4, Warn = 5, Error = 6 };
+
+using LogSink = std::function<void(LogPriority, std::string_view tag, std::string_view msg)>;
+
+// Replaces the sink; an empty function restores the default (stderr, "P/tag: msg").
+void setLogSink(LogSink sink);
+// The sink in use (the default one when none was set), so a host can chain to it.
+LogSink getLogSink();
+// Lines below this priority are dropped before formatting (default: Verbose, all lines).
+void setLogMinPriority(LogPriority p);
+
+// printf-style. A line longer than 4 KiB is cut.
+void log(LogPriority priority, const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+void logv(LogPriority priority, const char* tag, const char* fmt, va_list args);
+
+// One letter per priority: V, D, I, W, E.
+char logPriorityLetter(LogPriority p);
+
+}  // namespace qe

@@ -1,0 +1,17 @@
+#pragma once
+// The root of a screen. Its content size is the visible size; it ignores its anchor.
+#include "engine/scene/Node.h"
+
+namespace qe {
+
+class Scene : public Node {
+ public:
+  static Scene* create();
+  bool init() override;
+  std::string getTypeName() const override { return "Scene"; }
+
+ protected:
+  Scene() = default;
+};
+
+}  // namespace qe
