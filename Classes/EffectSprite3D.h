@@ -1,17 +1,18 @@
 #pragma once
 // 3D sprites with extra render passes (the black outline of missiles, pickups and the
 // loading-screen craft).
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/3d/Sprite3D.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/render/RenderCommand.h"
 
 namespace qe {
 class GLProgram;
-class GLProgramState;
-class CustomCommand;
+class ProgramState;
 class Renderer;
 }  // namespace qe
 
@@ -22,10 +23,10 @@ class Effect3D : public qe::Ref {
   ~Effect3D() override;
   virtual void drawWithSprite(EffectSprite3D* sprite, const qe::Mat4& transform) = 0;
 
-  qe::GLProgramState* getGLProgramState() const { return _glProgramState; }
+  qe::ProgramState* getProgramState() const { return _glProgramState; }
 
  protected:
-  qe::GLProgramState* _glProgramState = nullptr;  // one reference owned
+  qe::ProgramState* _glProgramState = nullptr;  // one reference owned
 };
 
 class Effect3DOutline : public Effect3D {
@@ -65,10 +66,18 @@ class EffectSprite3D : public qe::Sprite3D {
   void draw(qe::Renderer& renderer, const qe::Mat4& transform, uint32_t flags) override;
 
  private:
+  // The command and the transform it draws with live apart from the list, so the command's
+  // function is set once and a frame's draw only copies the transform.
+  struct EffectSlot {
+    qe::CustomCommand command;
+    qe::Mat4 transform;
+  };
   struct EffectEntry {
     int order = 0;
-    Effect3D* effect = nullptr;             // one reference owned
-    qe::CustomCommand* command = nullptr;   // owned
+    Effect3D* effect = nullptr;  // one reference owned
+    std::unique_ptr<EffectSlot> slot;
   };
+  void submit(EffectEntry& entry, qe::Renderer& renderer, const qe::Mat4& transform);
+
   std::vector<EffectEntry> _effects;
 };

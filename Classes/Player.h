@@ -34,8 +34,8 @@ class Player : public AirCraft {
 
   // Moves the craft together with its trails and emission part. Not an override of the
   // node's own setter: actions that move the node (the entrance) leave the trails alone.
-  void setPosition(const qe::Vec2& pos);
-  using qe::Node::setPosition;
+  // (By value, so it hides the node's virtual setter instead of overriding it.)
+  void setPosition(qe::Vec2 pos);
 
   void shoot(float dt);
   void shootMissile(float dt);
