@@ -7,7 +7,7 @@
 
 namespace qe {
 class MotionStreak;
-class ParticleSystemQuad;
+class ParticleSystem;
 class TMXTiledMap;
 }  // namespace qe
 class GameMap;
@@ -25,6 +25,8 @@ class GameLayer : public qe::Layer {
   bool init() override;
   ~GameLayer() override;
 
+  void onEnter() override;
+  void onExit() override;
   void update(float dt) override;  // the frame loop
   void schedulePlayer();           // end of the player's entrance
 
@@ -72,7 +74,7 @@ class GameLayer : public qe::Layer {
   Player* _player = nullptr;
   qe::MotionStreak* _streak = nullptr;
   qe::MotionStreak* _rStreak = nullptr;
-  qe::ParticleSystemQuad* _emissionPart = nullptr;
+  qe::ParticleSystem* _emissionPart = nullptr;
   bool _bossSpawned = false;
   qe::TMXTiledMap* _currentMap = nullptr;
   float _remainingScroll = 0;

@@ -27,6 +27,7 @@ class MainScen : public qe::Layer {
   static qe::Scene* createScene();
   static MainScen* create();
   bool init() override;
+  ~MainScen() override;
 
   qe::ProgressTimer* getHPView() const { return _hpView; }
   int getScore() const { return _score; }

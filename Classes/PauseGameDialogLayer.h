@@ -3,6 +3,10 @@
 // the engine's global pause; the dialog never starts it.
 #include "engine/scene/Layer.h"
 
+namespace qe {
+class EventListenerTouchOneByOne;
+}
+
 class PauseGameDialogLayer : public qe::Layer {
  public:
   static PauseGameDialogLayer* create();
@@ -19,4 +23,7 @@ class PauseGameDialogLayer : public qe::Layer {
   qe::Size getWinSize() const;
   qe::Vec2 getWinOrigin() const;
   qe::Vec2 getWinCenter() const;
+
+ private:
+  qe::EventListenerTouchOneByOne* _touchListener = nullptr;  // held by the dispatcher
 };
