@@ -38,6 +38,10 @@ class EffectManager {
   // The end of a showing: an effect calls this from its recycle, and the layer watch for
   // effects still showing when their layer goes away. Idempotent.
   static void giveBack(qe::Node* effect);
+  static void markShowing(qe::Node* effect);
+  // The registered layer (or another one effects were shown on) left the stage: effects
+  // still showing there go back to their pools, and a matching registration is cleared.
+  static void layerGone(qe::Node* layer);
   // Effects currently attached to a layer (for the state dump and the tests).
   static const qe::Vector<qe::Node*>& showing() { return _showing; }
 
@@ -106,6 +110,7 @@ class Coiln1Explosion : public qe::Node {
 class EnumeSpear : public qe::Node {
  public:
   static EnumeSpear* creat(std::string frameName);
+  bool init(std::string frameName);
   bool init() override;
   ~EnumeSpear() override;
   void createEnumeSpear(qe::Node* layer, qe::Vec2 position);
