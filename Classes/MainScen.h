@@ -6,7 +6,7 @@
 #include "engine/scene/Scene.h"
 
 namespace qe {
-class ProgressTimer;
+class ProgressBar;
 class LabelAtlas;
 }  // namespace qe
 class Audio;
@@ -29,7 +29,7 @@ class MainScen : public qe::Layer {
   bool init() override;
   ~MainScen() override;
 
-  qe::ProgressTimer* getHPView() const { return _hpView; }
+  qe::ProgressBar* getHPView() const { return _hpView; }
   int getScore() const { return _score; }
   void setScore(int score) { _score = score; }
   qe::LabelAtlas* getScoreLabel() const { return _scoreLabel; }
@@ -42,7 +42,7 @@ class MainScen : public qe::Layer {
   void stopGameCallBack(qe::Ref* sender);
 
  private:
-  qe::ProgressTimer* _hpView = nullptr;
+  qe::ProgressBar* _hpView = nullptr;
   int _score = 0;
   qe::LabelAtlas* _scoreLabel = nullptr;
   qe::LabelAtlas* _jinbLabel = nullptr;
