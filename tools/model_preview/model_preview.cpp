@@ -1,0 +1,144 @@
+// model_preview: a quick software rendering of the generated models as the game places
+// them (node scale and 3D rotation applied, seen from the front, one pixel per design
+// pixel), for checking the generator without a GPU. The engine's own rendering of the
+// same models is the contact sheet.
+//
+// usage: model_preview ASSET_DIR OUT.png
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#include <tiny_obj_loader.h>
+
+#include "engine/formats/C3b.h"
+#include "tools/assetgen/Mesh.h"
+
+namespace {
+
+struct Tex {
+  int w = 0, h = 0;
+  std::vector<unsigned char> px;
+};
+
+Tex loadTex(const std::string& path) {
+  Tex t;
+  int n;
+  unsigned char* d = stbi_load(path.c_str(), &t.w, &t.h, &n, 4);
+  if (d) {
+    t.px.assign(d, d + size_t(t.w) * t.h * 4);
+    stbi_image_free(d);
+  }
+  return t;
+}
+
+bool loadMesh(const std::string& path, std::vector<float>& tri) {
+  // tri: per vertex x y z u v
+  if (path.size() > 4 && path.substr(path.size() - 4) == ".c3b") {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<uint8_t> d((std::istreambuf_iterator<char>(f)), {});
+    qe::formats::MeshData m;
+    std::string err;
+    if (!qe::formats::parseC3b(d.data(), d.size(), m, err)) return false;
+    int uv = m.attribOffset(qe::formats::AttribKind::TexCoord);
+    for (auto& p : m.parts)
+      for (auto i : p.indices) {
+        const float* v = &m.vertices[size_t(i) * m.floatsPerVertex()];
+        tri.insert(tri.end(), {v[0], v[1], v[2], v[uv], v[uv + 1]});
+      }
+    return true;
+  }
+  tinyobj::attrib_t a;
+  std::vector<tinyobj::shape_t> shapes;
+  std::vector<tinyobj::material_t> mats;
+  std::string warn, err;
+  if (!tinyobj::LoadObj(&a, &shapes, &mats, &warn, &err, path.c_str())) return false;
+  for (auto& s : shapes)
+    for (auto& ix : s.mesh.indices)
+      tri.insert(tri.end(), {a.vertices[3 * ix.vertex_index], a.vertices[3 * ix.vertex_index + 1],
+                             a.vertices[3 * ix.vertex_index + 2], a.texcoords[2 * ix.texcoord_index],
+                             a.texcoords[2 * ix.texcoord_index + 1]});
+  return true;
+}
+
+struct Item {
+  const char* model;
+  const char* tex;
+  gen::Placement pl;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  std::string dir = argv[1];
+  const Item items[] = {
+      {"1.c3b", "Fuse_B.jpg", {0.8f, 90, 180, 0}},      {"1.c3b", "planeG.jpg", {0.8f, 90, 180, 0}},
+      {"11.c3b", "11hao.jpg", {3.8f, 190, 177, 0}},     {"3.obj", "Fuselage.jpg", {3, 180, 180, 180}},
+      {"3.obj", "Fusela1.jpg", {3, 180, 180, 180}},     {"2.obj", "mttop.JPG", {1.5f, 0, 180, 0}},
+      {"2.obj", "tortoise.png", {1.5f, 0, 180, 0}},     {"8.obj", "Fuse_B.jpg", {0.3f, 180, 180, 0}},
+      {"8.obj", "planeG.jpg", {0.3f, 180, 180, 0}},     {"4hao.obj", "PolyShipPaint.JPG", {1, 180, 180, 90}},
+      {"boss2.obj", "BANDERA.JPG", {1, 180, 180, 0}},   {"bossCannon.c3b", "boss.png", {10, 0, 0, 0}},
+      {"daodan0.obj", "daodan0.png", {0.13f, 0, 0, 0}}, {"coin2.obj", "coin2.jpg", {0.5f, 270, 80, 180}},
+      {"coin2.obj", "tortoise.png", {0.5f, 270, 80, 180}}, {"footbal.c3b", "footbal.png", {0.4f, 270, 80, 180}},
+      {"paodi.obj", "pao.jpg", {0.5f, 90, 0, 0}},       {"pao1.obj", "paotop.jpg", {0.5f, 90, 0, 0}},
+      {"1.c3b", "planeG.jpg", {1, -90, 0, 180}},
+  };
+  const int cell = 360, cols = 5;
+  const int n = int(std::size(items));
+  const int W = cell * cols, H = cell * ((n + cols - 1) / cols);
+  std::vector<unsigned char> img(size_t(W) * H * 3, 40);
+  std::vector<float> zb(size_t(W) * H, -1e9f);
+  for (int k = 0; k < n; ++k) {
+    std::vector<float> tri;
+    if (!loadMesh(dir + "/" + items[k].model, tri)) { std::fprintf(stderr, "no %s\n", items[k].model); continue; }
+    Tex t = loadTex(dir + "/" + items[k].tex);
+    if (t.px.empty()) { std::fprintf(stderr, "no %s\n", items[k].tex); continue; }
+    qe::Mat4 m = gen::nodeRotation(items[k].pl.rx, items[k].pl.ry, items[k].pl.rz) *
+                 qe::Mat4::scaling(items[k].pl.scale, items[k].pl.scale, items[k].pl.scale);
+    float cx = (k % cols) * cell + cell / 2.f, cy = (k / cols) * cell + cell / 2.f;
+    for (int x = 0; x < cell; ++x) {  // grid frame
+      int gx = (k % cols) * cell + x, gy = (k / cols) * cell;
+      for (int c = 0; c < 3; ++c) img[(size_t(gy) * W + gx) * 3 + c] = 90;
+    }
+    for (size_t i = 0; i + 15 <= tri.size(); i += 15) {
+      float sx[3], sy[3], sz[3], u[3], v[3];
+      for (int j = 0; j < 3; ++j) {
+        qe::Vec3 p = m.transformPoint(qe::Vec3{tri[i + j * 5], tri[i + j * 5 + 1], tri[i + j * 5 + 2]});
+        sx[j] = cx + p.x; sy[j] = cy - p.y; sz[j] = p.z;
+        u[j] = tri[i + j * 5 + 3]; v[j] = tri[i + j * 5 + 4];
+      }
+      // Screen is y down here, so front faces (counter-clockwise in y-up) are clockwise.
+      float area = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
+      if (area >= 0) continue;
+      int x0 = std::max(0, int(std::floor(std::min({sx[0], sx[1], sx[2]}))));
+      int x1 = std::min(W - 1, int(std::ceil(std::max({sx[0], sx[1], sx[2]}))));
+      int y0 = std::max(0, int(std::floor(std::min({sy[0], sy[1], sy[2]}))));
+      int y1 = std::min(H - 1, int(std::ceil(std::max({sy[0], sy[1], sy[2]}))));
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          float px = x + 0.5f, py = y + 0.5f;
+          float w0 = ((sx[1] - px) * (sy[2] - py) - (sx[2] - px) * (sy[1] - py)) / area;
+          float w1 = ((sx[2] - px) * (sy[0] - py) - (sx[0] - px) * (sy[2] - py)) / area;
+          float w2 = 1 - w0 - w1;
+          if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+          float z = w0 * sz[0] + w1 * sz[1] + w2 * sz[2];
+          size_t o = size_t(y) * W + x;
+          if (z <= zb[o]) continue;
+          zb[o] = z;
+          float uu = w0 * u[0] + w1 * u[1] + w2 * u[2], vv = w0 * v[0] + w1 * v[1] + w2 * v[2];
+          int tx = std::clamp(int(uu * t.w), 0, t.w - 1), ty = std::clamp(int((1 - vv) * t.h), 0, t.h - 1);
+          for (int c = 0; c < 3; ++c) img[o * 3 + c] = t.px[(size_t(ty) * t.w + tx) * 4 + c];
+        }
+    }
+  }
+  stbi_write_png(argv[2], W, H, 3, img.data(), W * 3);
+  return 0;
+}
