@@ -65,6 +65,7 @@ class AirCraft : public GameEntity {
 
   bool alive() const { return _alive; }
   float getHP() const { return _HP; }
+  void setHP(float hp) { _HP = hp; }
   int getScore() const { return _score; }
 
  protected:
