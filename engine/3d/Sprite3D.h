@@ -18,6 +18,10 @@ class Sprite3D : public Node {
   // Without a texture path the model's own material texture is used, if it names one.
   static Sprite3D* create(const std::string& modelPath);
   static Sprite3D* create(const std::string& modelPath, const std::string& texturePath);
+  using Node::init;
+  bool init(const std::string& modelPath) { return initWithFile(modelPath); }
+  bool init(const std::string& modelPath, const std::string& texturePath);
+  // Loads the model (and its material texture, if it names one); false when it cannot.
   bool initWithFile(const std::string& modelPath);
 
   // A texture that cannot be loaded leaves the sprite untextured (white) and logs.
@@ -26,6 +30,7 @@ class Sprite3D : public Node {
   Texture2D* getTexture() const { return texture_; }
   Mesh* getMesh() const { return mesh_; }
   const std::string& getModelPath() const { return modelPath_; }
+  const std::string& getTexturePath() const { return texturePath_; }
   // Replaces the built-in lit program for this sprite (null restores it).
   void setProgramState(ProgramState* state);
   ProgramState* getProgramState() const { return programState_; }
@@ -35,7 +40,8 @@ class Sprite3D : public Node {
   void draw(Renderer& renderer, const Mat4& transform, uint32_t flags) override;
 
  protected:
-  void dumpFields(nlohmann::json& out) const override;
+  void dumpFields(JsonWriter& w) const override;
+  std::string getTypeName() const override { return "Sprite3D"; }
 
  private:
   RefPtr<Mesh> mesh_;

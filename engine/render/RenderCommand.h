@@ -5,6 +5,7 @@
 // must stay alive until then.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/base/Types.h"
 #include "engine/render/RenderTypes.h"

@@ -49,6 +49,13 @@ class RenderState {
   void drawElements(Primitive prim, int count, IndexType type, size_t offset);
   void drawArrays(Primitive prim, int first, int count);
 
+  // Called when a resource is deleted: its name may be reused, so cached bindings of it
+  // must not suppress the next bind.
+  void forgetBuffer(uint32_t buf);
+  void forgetTexture(uint32_t tex);
+  void forgetProgram(uint32_t program);
+  void forgetRenderTarget(uint32_t target);
+
   uint32_t drawCalls() const { return drawCalls_; }
   uint32_t stateChanges() const { return stateChanges_; }
   void resetCounters() { drawCalls_ = 0; stateChanges_ = 0; }
@@ -59,7 +66,6 @@ class RenderState {
     int stride = 0; size_t offset = 0; bool valid = false;
   };
   RenderBackend* backend_ = nullptr;
-  bool known_ = false;  // false until the first call after invalidate(): push everything
   uint8_t caps_ = 0, capsKnown_ = 0;
   Face cullFace_ = Face::Back; bool cullFaceKnown_ = false;
   bool depthMask_ = true, depthMaskKnown_ = false;

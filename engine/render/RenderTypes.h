@@ -74,7 +74,9 @@ struct Viewport {
 struct PixelBuffer {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
-  Color4B at(int x, int y) const;  // (0, 0) is the top-left pixel
+  Color4B at(int x, int y) const;  // (0, 0) is the top-left pixel; outside: all zero
+  // (0, 0) is the bottom-left pixel, as in design space.
+  Color4B atBottomUp(int x, int y) const { return at(x, height - 1 - y); }
 };
 
 }  // namespace qe

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderCommand.h"
@@ -88,8 +89,9 @@ class Renderer {
   Renderer();
   struct Queue;
   void executeQueue(Queue& q);
-  void flush2D(Queue& q, size_t begin, size_t end);
-  void drawMesh(const class MeshCommand& cmd);
+  void prepareBatches(Queue& q);
+  void drawBatch(Queue& q, size_t batch);
+  void drawMesh(const MeshCommand& cmd);
   void releaseGpuObjects();
 
   std::unique_ptr<RenderBackend> backend_;
@@ -103,7 +105,8 @@ class Renderer {
   std::vector<std::unique_ptr<Queue>> queues_;  // [0] the frame; deeper ones for targets
   size_t depth_ = 0;
   uint32_t streamVbo_ = 0, streamIbo_ = 0;
-  class Texture2D* white_ = nullptr;
+  RefPtr<Texture2D> white_;
+  bool inFrame_ = false;
 };
 
 }  // namespace qe

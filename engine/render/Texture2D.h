@@ -22,6 +22,10 @@ class Texture2D : public Ref {
   ~Texture2D() override;
 
   bool init() { return true; }
+  bool init(const Image& image) { return initWithImage(image); }
+  bool init(const uint8_t* rgba, int width, int height, bool premultiplied) {
+    return initWithData(rgba, width, height, premultiplied);
+  }
   bool initWithImage(const Image& image);
   bool initWithData(const uint8_t* rgba, int width, int height, bool premultiplied);
 
@@ -76,7 +80,7 @@ class RenderTarget : public Ref {
   Texture2D* getTexture() const { return texture_; }
 
  private:
-  uint32_t fbo_ = 0;
+  uint32_t fbo_ = 0, textureName_ = 0;
   uint64_t backendSerial_ = 0;
   int width_ = 0, height_ = 0;
   RefPtr<Texture2D> texture_;

@@ -53,12 +53,14 @@ class TextureCache {
   // Blocks until the worker has nothing left to decode (completions may still be queued
   // on the main thread). For tests and shutdown.
   void waitForWorker();
+  // Stops the worker thread after the file it is decoding (hosts call it before exit;
+  // a later background request starts a new worker).
+  void shutdown();
 
  private:
   TextureCache();
   std::string resolve(const std::string& path) const;
   void workerLoop();
-  void ensureWorker();
   struct Job;
   void complete(const std::shared_ptr<Job>& job);
 

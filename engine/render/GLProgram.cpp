@@ -1,0 +1,145 @@
+#include "engine/render/GLProgram.h"
+
+#include <cstring>
+
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+
+namespace qe {
+
+namespace {
+
+constexpr const char* kTag = "render";
+
+int floatsOf(UniformType t) {
+  switch (t) {
+    case UniformType::Float: case UniformType::Int: return 1;
+    case UniformType::Vec2: return 2;
+    case UniformType::Vec3: return 3;
+    case UniformType::Vec4: return 4;
+    case UniformType::Mat3: return 9;
+    case UniformType::Mat4: return 16;
+  }
+  return 1;
+}
+
+RenderBackend* liveBackend(uint64_t serial) {
+  RenderBackend* b = Renderer::getInstance()->getBackend();
+  return (b && b->serial() == serial) ? b : nullptr;
+}
+
+}  // namespace
+
+GLProgram* GLProgram::createWithByteArrays(const std::string& vertexSource, const std::string& fragmentSource) {
+  return createWithInit<GLProgram>(vertexSource, fragmentSource, std::string("<inline shader>"));
+}
+
+GLProgram* GLProgram::createWithFilenames(const std::string& vertexFile, const std::string& fragmentFile) {
+  FileUtils* fu = FileUtils::getInstance();
+  std::string vs, fs, error;
+  if (!fu->readFile(vertexFile, vs, &error) || !fu->readFile(fragmentFile, fs, &error)) {
+    log(LogPriority::Error, kTag, "shader program %s + %s: %s", vertexFile.c_str(), fragmentFile.c_str(),
+        error.c_str());
+    return nullptr;
+  }
+  return createWithInit<GLProgram>(vs, fs, vertexFile + " + " + fragmentFile);
+}
+
+bool GLProgram::init(const std::string& vertexSource, const std::string& fragmentSource, const std::string& label) {
+  RenderBackend* b = Renderer::getInstance()->getBackend();
+  if (!b) {
+    log(LogPriority::Error, kTag, "shader program %s: no renderer backend", label.c_str());
+    return false;
+  }
+  std::string error;
+  program_ = b->createProgram(vertexSource, fragmentSource, error);
+  if (!program_) {
+    log(LogPriority::Error, kTag, "shader program %s: %s", label.c_str(), error.c_str());
+    return false;
+  }
+  backendSerial_ = b->serial();
+  vertexSource_ = vertexSource;
+  fragmentSource_ = fragmentSource;
+  locMVP_ = getUniformLocation(UNIFORM_NAME_MVP_MATRIX);
+  locMV_ = getUniformLocation(UNIFORM_NAME_MV_MATRIX);
+  locP_ = getUniformLocation(UNIFORM_NAME_P_MATRIX);
+  locNormal_ = getUniformLocation(UNIFORM_NAME_NORMAL_MATRIX);
+  return true;
+}
+
+GLProgram::~GLProgram() { destroy(); }
+
+void GLProgram::destroy() {
+  if (!program_) return;
+  if (RenderBackend* b = liveBackend(backendSerial_)) {
+    Renderer::getInstance()->getState().forgetProgram(program_);
+    b->deleteProgram(program_);
+  }
+  program_ = 0;
+}
+
+int GLProgram::getUniformLocation(const std::string& name) {
+  auto it = uniformLocations_.find(name);
+  if (it != uniformLocations_.end()) return it->second;
+  RenderBackend* b = liveBackend(backendSerial_);
+  int loc = b ? b->getUniformLocation(program_, name) : -1;
+  uniformLocations_.emplace(name, loc);
+  return loc;
+}
+
+int GLProgram::getAttribLocation(const std::string& name) {
+  auto it = attribLocations_.find(name);
+  if (it != attribLocations_.end()) return it->second;
+  RenderBackend* b = liveBackend(backendSerial_);
+  int loc = b ? b->getAttribLocation(program_, name) : -1;
+  attribLocations_.emplace(name, loc);
+  return loc;
+}
+
+void GLProgram::use() { Renderer::getInstance()->getState().useProgram(program_); }
+
+void GLProgram::setUniform(int location, UniformType type, const float* values) {
+  if (location < 0) return;
+  RenderBackend* b = liveBackend(backendSerial_);
+  if (!b) return;
+  int n = floatsOf(type);
+  Cached& c = uniformCache_[location];
+  if (c.values.size() == size_t(n) && std::memcmp(c.values.data(), values, sizeof(float) * size_t(n)) == 0) return;
+  c.values.assign(values, values + n);
+  b->setUniform(location, type, values);
+}
+
+void GLProgram::setUniformInt(int location, int value) {
+  float f = float(value);
+  if (location < 0) return;
+  RenderBackend* b = liveBackend(backendSerial_);
+  if (!b) return;
+  Cached& c = uniformCache_[location];
+  if (c.values.size() == 1 && c.values[0] == f) return;
+  c.values.assign(1, f);
+  b->setUniformInt(location, value);
+}
+
+void GLProgram::setBuiltinUniforms(const Mat4& model) {
+  Renderer* r = Renderer::getInstance();
+  if (locMVP_ >= 0) {
+    Mat4 mvp = r->getViewProjection() * model;
+    setUniform(locMVP_, UniformType::Mat4, mvp.m);
+  }
+  if (locMV_ >= 0 || locNormal_ >= 0) {
+    Mat4 mv = r->getView() * model;
+    if (locMV_ >= 0) setUniform(locMV_, UniformType::Mat4, mv.m);
+    if (locNormal_ >= 0) {
+      // Inverse transpose of the upper 3x3: normals stay perpendicular under non-uniform scale.
+      Mat4 inv = mv.inverse();
+      float n[9];
+      for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3; ++row) n[c * 3 + row] = inv.m[row * 4 + c];
+      setUniform(locNormal_, UniformType::Mat3, n);
+    }
+  }
+  if (locP_ >= 0) setUniform(locP_, UniformType::Mat4, r->getProjection().m);
+}
+
+}  // namespace qe

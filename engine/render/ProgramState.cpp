@@ -1,0 +1,108 @@
+#include "engine/render/ProgramState.h"
+
+#include <cstring>
+
+#include "engine/render/GLProgram.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+
+namespace qe {
+
+ProgramState* ProgramState::create(GLProgram* program) { return createWithInit<ProgramState>(program); }
+
+ProgramState::~ProgramState() = default;
+
+bool ProgramState::init(GLProgram* program) {
+  if (!program) return false;
+  program_ = program;
+  return true;
+}
+
+ProgramState::Uniform& ProgramState::uniform(const std::string& name, UniformType type) {
+  for (auto& u : uniforms_)
+    if (u.name == name) {
+      u.type = type;
+      return u;
+    }
+  uniforms_.push_back(Uniform{name, -2, type, {}});
+  return uniforms_.back();
+}
+
+void ProgramState::setUniformFloat(const std::string& name, float v) { uniform(name, UniformType::Float).values[0] = v; }
+
+void ProgramState::setUniformVec2(const std::string& name, const Vec2& v) {
+  Uniform& u = uniform(name, UniformType::Vec2);
+  u.values[0] = v.x;
+  u.values[1] = v.y;
+}
+
+void ProgramState::setUniformVec3(const std::string& name, const Vec3& v) {
+  Uniform& u = uniform(name, UniformType::Vec3);
+  u.values[0] = v.x;
+  u.values[1] = v.y;
+  u.values[2] = v.z;
+}
+
+void ProgramState::setUniformVec4(const std::string& name, const Vec4& v) {
+  Uniform& u = uniform(name, UniformType::Vec4);
+  u.values[0] = v.x;
+  u.values[1] = v.y;
+  u.values[2] = v.z;
+  u.values[3] = v.w;
+}
+
+void ProgramState::setUniformMat4(const std::string& name, const Mat4& m) {
+  std::memcpy(uniform(name, UniformType::Mat4).values, m.m, sizeof m.m);
+}
+
+void ProgramState::setUniformInt(const std::string& name, int v) { uniform(name, UniformType::Int).values[0] = float(v); }
+
+void ProgramState::setUniformTexture(const std::string& name, Texture2D* texture) {
+  for (auto& s : samplers_)
+    if (s.name == name) {
+      s.texture = texture;
+      return;
+    }
+  samplers_.push_back(Sampler{name, -2, texture});
+}
+
+void ProgramState::setVertexAttribPointer(const std::string& name, int size, DataType type, bool normalized,
+                                          int stride, size_t offset) {
+  for (auto& a : attribs_)
+    if (a.name == name) {
+      a = Attrib{name, a.location, size, type, normalized, stride, offset};
+      return;
+    }
+  attribs_.push_back(Attrib{name, -2, size, type, normalized, stride, offset});
+}
+
+void ProgramState::apply(const Mat4& modelTransform) {
+  GLProgram* p = program_.get();
+  RenderState& st = Renderer::getInstance()->getState();
+  p->use();
+  p->setBuiltinUniforms(modelTransform);
+  for (auto& u : uniforms_) {
+    if (u.location == -2) u.location = p->getUniformLocation(u.name);
+    if (u.type == UniformType::Int) p->setUniformInt(u.location, int(u.values[0]));
+    else p->setUniform(u.location, u.type, u.values);
+  }
+  int unit = 0;
+  for (auto& s : samplers_) {
+    if (s.location == -2) s.location = p->getUniformLocation(s.name);
+    if (s.location < 0 || unit >= RenderState::kTextureUnits) continue;
+    st.bindTexture(unit, s.texture ? s.texture->getName() : 0);
+    p->setUniformInt(s.location, unit);
+    ++unit;
+  }
+  uint32_t mask = 0;
+  for (auto& a : attribs_) {
+    if (a.location == -2) a.location = p->getAttribLocation(a.name);
+    if (a.location >= 0 && a.location < RenderState::kMaxAttribs) mask |= 1u << unsigned(a.location);
+  }
+  st.setEnabledAttribs(mask);
+  for (auto& a : attribs_)
+    if (a.location >= 0 && a.location < RenderState::kMaxAttribs)
+      st.vertexAttribPointer(a.location, a.size, a.type, a.normalized, a.stride, a.offset);
+}
+
+}  // namespace qe

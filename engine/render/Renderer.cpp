@@ -1,0 +1,381 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/3d/Mesh.h"
+#include "engine/base/Log.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/Image.h"
+#include "engine/render/ProgramCache.h"
+#include "engine/render/ProgramState.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+
+namespace qe {
+
+namespace {
+constexpr const char* kTag = "render";
+constexpr uint32_t kMaxBatchVertices = 65536;  // 16-bit indices
+constexpr int kStride = int(sizeof(V3F_C4B_T2F));
+}  // namespace
+
+Camera Camera::forDesign(Size design, float fovYDegrees) {
+  Camera c;
+  float fov = fovYDegrees * 3.14159265358979f / 180.0f;
+  c.eyeZ = (design.height / 2) / std::tan(fov / 2);
+  c.nearPlane = 10.0f;
+  c.farPlane = c.eyeZ + 1500.0f;
+  c.projection = Mat4::perspective(fov, design.width / design.height, c.nearPlane, c.farPlane);
+  c.view = Mat4::translation(-design.width / 2, -design.height / 2, -c.eyeZ);
+  return c;
+}
+
+struct Renderer::Queue {
+  struct Entry {
+    float z;
+    uint32_t seq;
+    RenderCommand* cmd;
+  };
+  struct Batch {
+    Texture2D* texture;
+    BlendFunc blend;
+    ProgramState* programState;
+    uint32_t vertStart, vertCount;   // in verts
+    uint32_t indexStart, indexCount; // in indices
+  };
+  std::vector<Entry> entries;
+  std::vector<V3F_C4B_T2F> verts;
+  std::vector<uint16_t> indices;
+  std::vector<Batch> batches;
+  std::vector<int32_t> batchOf;  // per entry: the batch whose draw happens at it, or -1
+  void clear() {
+    entries.clear();
+    verts.clear();
+    indices.clear();
+    batches.clear();
+    batchOf.clear();
+  }
+};
+
+Renderer* Renderer::getInstance() {
+  // Never destroyed: textures and programs that outlive main() still find it. Hosts shut
+  // down in order with setBackend(nullptr).
+  static Renderer* renderer = new Renderer();
+  return renderer;
+}
+
+Renderer::Renderer() { queues_.push_back(std::make_unique<Queue>()); }
+
+Renderer::~Renderer() = default;
+
+void Renderer::releaseGpuObjects() {
+  TextureCache::getInstance()->removeAll();
+  ProgramCache::getInstance()->removeAll();
+  white_.reset();
+  if (backend_) {
+    if (streamVbo_) backend_->deleteBuffer(streamVbo_);
+    if (streamIbo_) backend_->deleteBuffer(streamIbo_);
+  }
+  streamVbo_ = streamIbo_ = 0;
+}
+
+void Renderer::setBackend(std::unique_ptr<RenderBackend> backend) {
+  releaseGpuObjects();
+  backend_ = std::move(backend);
+  state_.setBackend(backend_.get());
+}
+
+Texture2D* Renderer::getWhiteTexture() {
+  if (!white_ && backend_) {
+    const uint8_t px[4] = {255, 255, 255, 255};
+    white_ = Texture2D::createWithData(px, 1, 1, false);
+  }
+  return white_.get();
+}
+
+void Renderer::beginFrame(const Viewport& viewport, const Mat4& projection, const Mat4& view) {
+  viewport_ = viewport;
+  projection_ = projection;
+  view_ = view;
+  viewProjection_ = projection * view;
+  depth_ = 0;
+  queues_[0]->clear();
+  stats_ = FrameStats{};
+  state_.resetCounters();
+  inFrame_ = true;
+  if (!backend_) return;
+  backend_->beginFrame();
+  state_.bindRenderTarget(0);
+  state_.setViewport(viewport);
+  state_.setCapability(Capability::ScissorTest, false);
+  state_.setDepthMask(true);  // glClear honours the depth mask
+  backend_->clear(clearColour_, true, true);
+}
+
+void Renderer::addCommand(RenderCommand* command) {
+  if (!command) return;
+  Queue& q = *queues_[depth_];
+  q.entries.push_back(Queue::Entry{command->getGlobalOrder(), uint32_t(q.entries.size()), command});
+}
+
+void Renderer::prepareBatches(Queue& q) {
+  // Sort by global order, then submission order (the sequence number makes the key unique,
+  // so an unstable sort is deterministic and needs no scratch memory).
+  auto less = [](const Queue::Entry& a, const Queue::Entry& b) { return a.z < b.z || (a.z == b.z && a.seq < b.seq); };
+  if (!std::is_sorted(q.entries.begin(), q.entries.end(), less)) std::sort(q.entries.begin(), q.entries.end(), less);
+
+  q.batchOf.assign(q.entries.size(), -1);
+  int32_t open = -1;  // batch that the next triangles command may join
+  for (size_t i = 0; i < q.entries.size(); ++i) {
+    RenderCommand* rc = q.entries[i].cmd;
+    if (rc->getType() != RenderCommand::Type::Triangles) {
+      open = -1;
+      continue;
+    }
+    auto& cmd = static_cast<TrianglesCommand&>(*rc);
+    const auto& tri = cmd.getTriangles();
+    if (!tri.verts || !tri.indices || tri.indexCount == 0 || tri.vertCount == 0) continue;
+    if (tri.vertCount > kMaxBatchVertices) {
+      log(LogPriority::Error, kTag, "triangles command with %u vertices: more than one draw can hold", tri.vertCount);
+      continue;
+    }
+    Texture2D* tex = cmd.getTexture();
+    BlendFunc blend = cmd.getBlendFunc();
+    // Straight colours become premultiplied for premultiplied blending.
+    bool premultiply = !blend.isDisabled() && blend.src == BlendFactor::One;
+
+    uint32_t vStart = uint32_t(q.verts.size());
+    q.verts.resize(vStart + tri.vertCount);
+    V3F_C4B_T2F* out = &q.verts[vStart];
+    const Mat4& m = cmd.getModelView();
+    static const Mat4 kIdentity;
+    bool identity = std::memcmp(m.m, kIdentity.m, sizeof m.m) == 0;
+    bool allOpaque = true;
+    for (uint32_t v = 0; v < tri.vertCount; ++v) {
+      V3F_C4B_T2F s = tri.verts[v];
+      if (!identity) s.vertices = m.transformPoint(s.vertices);
+      if (s.colors.a != 255) {
+        allOpaque = false;
+        if (premultiply) {
+          unsigned a = s.colors.a;
+          s.colors.r = uint8_t((s.colors.r * a + 127) / 255);
+          s.colors.g = uint8_t((s.colors.g * a + 127) / 255);
+          s.colors.b = uint8_t((s.colors.b * a + 127) / 255);
+        }
+      }
+      out[v] = s;
+    }
+    // Opaque texels at full opacity under source-over look the same unblended, and
+    // unblended fill is much cheaper on a software rasteriser.
+    bool sourceOver = blend.dst == BlendFactor::OneMinusSrcAlpha &&
+                      (blend.src == BlendFactor::One || blend.src == BlendFactor::SrcAlpha);
+    if (sourceOver && allOpaque && (!tex || !tex->hasAlpha())) blend = BlendFunc::DISABLE;
+
+    ProgramState* ps = cmd.getProgramState();
+    Queue::Batch* b = open >= 0 ? &q.batches[size_t(open)] : nullptr;
+    if (!b || b->texture != tex || b->blend != blend || b->programState != ps ||
+        b->vertCount + tri.vertCount > kMaxBatchVertices) {
+      q.batches.push_back(Queue::Batch{tex, blend, ps, vStart, 0, uint32_t(q.indices.size()), 0});
+      open = int32_t(q.batches.size() - 1);
+      b = &q.batches.back();
+    }
+    uint32_t base = vStart - b->vertStart;
+    size_t iStart = q.indices.size();
+    q.indices.resize(iStart + tri.indexCount);
+    for (uint32_t k = 0; k < tri.indexCount; ++k) {
+      uint32_t idx = tri.indices[k];
+      q.indices[iStart + k] = uint16_t(idx < tri.vertCount ? idx + base : base);  // bad index: degenerate
+    }
+    b->vertCount += tri.vertCount;
+    b->indexCount += tri.indexCount;
+    q.batchOf[i] = open;  // drawn after its last member: overwritten for each joiner below
+  }
+  // A batch draws once, at the place of its last command.
+  std::vector<int32_t>& at = q.batchOf;
+  int32_t last = -1;
+  for (size_t i = at.size(); i-- > 0;) {
+    if (at[i] < 0) continue;
+    if (at[i] == last) at[i] = -2;  // member, drawn later
+    else last = at[i];
+  }
+}
+
+void Renderer::drawBatch(Queue& q, size_t index) {
+  const Queue::Batch& b = q.batches[index];
+  state_.setCapability(Capability::DepthTest, false);
+  state_.setCapability(Capability::CullFace, false);
+  state_.applyBlend(b.blend);
+
+  GLProgram* program = nullptr;
+  if (b.programState) {
+    program = b.programState->getProgram();
+    b.programState->apply(Mat4{});
+  } else {
+    program = ProgramCache::getInstance()->getProgram(GLProgram::SHADER_POSITION_TEXTURE_COLOR);
+    if (!program) return;
+    program->use();
+    program->setBuiltinUniforms(Mat4{});
+  }
+  program->setUniformInt(program->getUniformLocation(GLProgram::UNIFORM_NAME_SAMPLER0), 0);
+  Texture2D* tex = b.texture ? b.texture : getWhiteTexture();
+  state_.bindTexture(0, tex ? tex->getName() : 0);
+  state_.bindBuffer(BufferTarget::Array, streamVbo_);
+  state_.bindBuffer(BufferTarget::ElementArray, streamIbo_);
+  int pos = program->getAttribLocation(GLProgram::ATTRIBUTE_NAME_POSITION);
+  int col = program->getAttribLocation(GLProgram::ATTRIBUTE_NAME_COLOR);
+  int uv = program->getAttribLocation(GLProgram::ATTRIBUTE_NAME_TEX_COORD);
+  uint32_t mask = 0;
+  for (int loc : {pos, col, uv})
+    if (loc >= 0 && loc < RenderState::kMaxAttribs) mask |= 1u << unsigned(loc);
+  state_.setEnabledAttribs(mask);
+  size_t base = size_t(b.vertStart) * size_t(kStride);
+  if (pos >= 0) state_.vertexAttribPointer(pos, 3, DataType::Float, false, kStride, base + 0);
+  if (col >= 0) state_.vertexAttribPointer(col, 4, DataType::UnsignedByte, true, kStride, base + 12);
+  if (uv >= 0) state_.vertexAttribPointer(uv, 2, DataType::Float, false, kStride, base + 16);
+  state_.drawElements(Primitive::Triangles, int(b.indexCount), IndexType::U16, size_t(b.indexStart) * 2);
+  stats_.vertices += b.vertCount;
+}
+
+void Renderer::drawMesh(const MeshCommand& cmd) {
+  Mesh* mesh = cmd.getMesh();
+  if (!mesh || mesh->getIndexCount() == 0) return;
+  uint32_t vbo = mesh->getVertexBuffer();
+  uint32_t ibo = mesh->getIndexBuffer();
+  if (!vbo || !ibo) return;
+
+  state_.setCapability(Capability::DepthTest, cmd.isDepthTest());
+  state_.setDepthMask(cmd.isDepthWrite());
+  state_.setCapability(Capability::CullFace, cmd.isCullFace());
+  if (cmd.isCullFace()) state_.setCullFace(cmd.getCullFace());
+  BlendFunc blend = cmd.getBlendFunc();
+  state_.applyBlend(blend);
+
+  Color4F c = cmd.getColor();
+  if (!blend.isDisabled() && blend.src == BlendFactor::One) c = Color4F(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
+
+  GLProgram* program = nullptr;
+  state_.bindBuffer(BufferTarget::Array, vbo);
+  if (ProgramState* ps = cmd.getProgramState()) {
+    program = ps->getProgram();
+    ps->apply(cmd.getTransform());
+  } else {
+    const char* key = mesh->hasAttrib(VertexAttribKind::Normal) ? GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE
+                                                                 : GLProgram::SHADER_3D_POSITION_TEXTURE;
+    program = ProgramCache::getInstance()->getProgram(key);
+    if (!program) return;
+    program->use();
+    program->setBuiltinUniforms(cmd.getTransform());
+  }
+  const float colour[4] = {c.r, c.g, c.b, c.a};
+  program->setUniform(program->getUniformLocation(GLProgram::UNIFORM_NAME_COLOR), UniformType::Vec4, colour);
+  program->setUniformInt(program->getUniformLocation(GLProgram::UNIFORM_NAME_SAMPLER0), 0);
+  Texture2D* tex = cmd.getTexture() ? cmd.getTexture() : getWhiteTexture();
+  state_.bindTexture(0, tex ? tex->getName() : 0);
+
+  uint32_t mask = 0;
+  int locs[8];
+  const auto& attribs = mesh->getMeshVertexAttribs();
+  for (size_t i = 0; i < attribs.size() && i < 8; ++i) {
+    locs[i] = program->getAttribLocation(attribs[i].name());
+    if (locs[i] >= 0 && locs[i] < RenderState::kMaxAttribs) mask |= 1u << unsigned(locs[i]);
+  }
+  state_.setEnabledAttribs(mask);
+  size_t offset = 0;
+  for (size_t i = 0; i < attribs.size() && i < 8; ++i) {
+    if (locs[i] >= 0)
+      state_.vertexAttribPointer(locs[i], attribs[i].size, attribs[i].type, false, mesh->getVertexSizeInBytes(),
+                                 offset);
+    offset += size_t(attribs[i].attribSizeBytes());
+  }
+  state_.bindBuffer(BufferTarget::ElementArray, ibo);
+  state_.drawElements(mesh->getPrimitiveType(), mesh->getIndexCount(), mesh->getIndexFormat(), 0);
+}
+
+void Renderer::executeQueue(Queue& q) {
+  prepareBatches(q);
+  if (!q.verts.empty()) {
+    if (!streamVbo_) streamVbo_ = backend_->createBuffer(BufferTarget::Array, nullptr, 0, BufferUsage::Stream);
+    if (!streamIbo_) streamIbo_ = backend_->createBuffer(BufferTarget::ElementArray, nullptr, 0, BufferUsage::Stream);
+    backend_->uploadBuffer(streamVbo_, BufferTarget::Array, q.verts.data(), q.verts.size() * sizeof(V3F_C4B_T2F),
+                           BufferUsage::Stream);
+    backend_->uploadBuffer(streamIbo_, BufferTarget::ElementArray, q.indices.data(),
+                           q.indices.size() * sizeof(uint16_t), BufferUsage::Stream);
+  }
+  for (size_t i = 0; i < q.entries.size(); ++i) {
+    RenderCommand* rc = q.entries[i].cmd;
+    ++stats_.commands;
+    backend_->commandExecuted(*rc);
+    switch (rc->getType()) {
+      case RenderCommand::Type::Triangles:
+        if (q.batchOf[i] >= 0) drawBatch(q, size_t(q.batchOf[i]));
+        break;
+      case RenderCommand::Type::Mesh:
+        drawMesh(static_cast<MeshCommand&>(*rc));
+        break;
+      case RenderCommand::Type::Custom: {
+        auto& cc = static_cast<CustomCommand&>(*rc);
+        if (cc.func) cc.func();
+        break;
+      }
+    }
+  }
+}
+
+void Renderer::render() {
+  Queue& q = *queues_[0];
+  if (backend_ && inFrame_) executeQueue(q);
+  stats_.drawCalls = state_.drawCalls();
+  stats_.stateChanges = state_.stateChanges();
+  q.clear();
+}
+
+void Renderer::renderToTarget(RenderTarget* target, Color4F clear, const std::function<void()>& submit) {
+  ++depth_;
+  if (queues_.size() <= depth_) queues_.push_back(std::make_unique<Queue>());
+  Queue& q = *queues_[depth_];
+  q.clear();
+  submit();
+  if (backend_ && target && target->getFramebuffer()) {
+    uint32_t previousTarget = state_.boundRenderTarget();
+    Viewport previousViewport = state_.viewport();
+    state_.bindRenderTarget(target->getFramebuffer());
+    state_.setViewport(Viewport{0, 0, target->getWidth(), target->getHeight()});
+    state_.setCapability(Capability::ScissorTest, false);
+    state_.setDepthMask(true);
+    backend_->clear(clear, true, true);
+    executeQueue(q);
+    state_.bindRenderTarget(previousTarget);
+    state_.setViewport(previousViewport);
+  }
+  q.clear();
+  --depth_;
+}
+
+void Renderer::endFrame() {
+  if (!inFrame_) return;
+  inFrame_ = false;
+  stats_.drawCalls = state_.drawCalls();
+  stats_.stateChanges = state_.stateChanges();
+  ++frames_;
+  if (backend_) backend_->endFrame();
+}
+
+bool Renderer::readPixels(PixelBuffer& out) {
+  if (!backend_) return false;
+  state_.bindRenderTarget(0);
+  return backend_->readPixels(viewport_.x, viewport_.y, viewport_.width, viewport_.height, out);
+}
+
+bool Renderer::saveScreenshot(const std::string& path) {
+  PixelBuffer px;
+  if (!readPixels(px)) {
+    log(LogPriority::Error, kTag, "%s: no pixels to save (backend %s)", path.c_str(),
+        backend_ ? backend_->name() : "none");
+    return false;
+  }
+  return writePng(path, px.width, px.height, px.rgba.data());
+}
+
+}  // namespace qe

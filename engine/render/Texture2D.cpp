@@ -1,0 +1,120 @@
+#include "engine/render/Texture2D.h"
+
+#include "engine/base/Log.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+
+namespace qe {
+
+namespace {
+RenderBackend* liveBackend(uint64_t serial) {
+  RenderBackend* b = Renderer::getInstance()->getBackend();
+  return (b && b->serial() == serial) ? b : nullptr;
+}
+}  // namespace
+
+Texture2D* Texture2D::createWithImage(const Image& image) { return createWithInit<Texture2D>(image); }
+
+Texture2D* Texture2D::createWithData(const uint8_t* rgba, int width, int height, bool premultiplied) {
+  return createWithInit<Texture2D>(rgba, width, height, premultiplied);
+}
+
+Texture2D::~Texture2D() { destroy(); }
+
+void Texture2D::destroy() {
+  if (name_ && owned_) {
+    if (RenderBackend* b = liveBackend(backendSerial_)) {
+      Renderer::getInstance()->getState().forgetTexture(name_);
+      b->deleteTexture(name_);
+    }
+  }
+  name_ = 0;
+}
+
+bool Texture2D::initWithImage(const Image& image) {
+  if (image.width() <= 0 || image.height() <= 0) return false;
+  if (!image.hasAlpha() || image.isPremultiplied())
+    return initWithData(image.rgba().data(), image.width(), image.height(), image.hasAlpha());
+  // Straight alpha from a file: premultiply so filtering and blending need no fix-ups.
+  Image copy = image;
+  copy.premultiplyAlpha();
+  return initWithData(copy.rgba().data(), copy.width(), copy.height(), true);
+}
+
+bool Texture2D::initWithData(const uint8_t* rgba, int width, int height, bool premultiplied) {
+  destroy();
+  RenderBackend* b = Renderer::getInstance()->getBackend();
+  if (!b || width <= 0 || height <= 0) return false;
+  uint32_t name = b->createTexture(width, height, rgba, params_);
+  if (!name) return false;
+  name_ = name;
+  backendSerial_ = b->serial();
+  owned_ = true;
+  width_ = width;
+  height_ = height;
+  premultiplied_ = premultiplied;
+  hasAlpha_ = false;
+  if (rgba) {
+    for (size_t i = 3; i < size_t(width) * size_t(height) * 4; i += 4)
+      if (rgba[i] != 255) {
+        hasAlpha_ = true;
+        break;
+      }
+  } else {
+    hasAlpha_ = true;
+  }
+  return true;
+}
+
+void Texture2D::adopt(uint32_t name, int width, int height, bool premultiplied, bool hasAlpha) {
+  destroy();
+  RenderBackend* b = Renderer::getInstance()->getBackend();
+  name_ = name;
+  backendSerial_ = b ? b->serial() : 0;
+  owned_ = false;
+  width_ = width;
+  height_ = height;
+  premultiplied_ = premultiplied;
+  hasAlpha_ = hasAlpha;
+}
+
+void Texture2D::setTexParameters(TextureParams params) {
+  if (params == params_) return;
+  params_ = params;
+  if (RenderBackend* b = liveBackend(backendSerial_); b && name_) b->setTextureParams(name_, params);
+}
+
+RenderTarget* RenderTarget::create(int width, int height) { return createWithInit<RenderTarget>(width, height); }
+
+bool RenderTarget::init(int width, int height) {
+  RenderBackend* b = Renderer::getInstance()->getBackend();
+  if (!b || width <= 0 || height <= 0) return false;
+  uint32_t tex = 0;
+  fbo_ = b->createRenderTarget(width, height, tex);
+  if (!fbo_) {
+    log(LogPriority::Error, "render", "cannot create a %dx%d render target", width, height);
+    return false;
+  }
+  backendSerial_ = b->serial();
+  width_ = width;
+  height_ = height;
+  Texture2D* t = createWithInit<Texture2D>();
+  // The target's texture is owned here (deleted with the framebuffer).
+  t->adopt(tex, width, height, true, true);
+  texture_ = t;
+  textureName_ = tex;
+  return true;
+}
+
+RenderTarget::~RenderTarget() {
+  if (!fbo_) return;
+  if (RenderBackend* b = liveBackend(backendSerial_)) {
+    RenderState& st = Renderer::getInstance()->getState();
+    st.forgetRenderTarget(fbo_);
+    st.forgetTexture(textureName_);
+    b->deleteRenderTarget(fbo_);
+    b->deleteTexture(textureName_);
+  }
+}
+
+}  // namespace qe

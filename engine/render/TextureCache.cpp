@@ -1,0 +1,202 @@
+#include "engine/render/TextureCache.h"
+
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/SceneManager.h"
+
+namespace qe {
+
+namespace {
+constexpr const char* kTag = "render";
+}
+
+struct TextureCache::Job {
+  std::string key;   // full path, or the name as asked when it resolves to nothing
+  std::vector<Callback> callbacks;
+  MainThreadPoster poster;
+  Image image;
+  bool ok = false;
+  std::string error;
+};
+
+TextureCache* TextureCache::getInstance() {
+  // Never destroyed (see Renderer::getInstance); shutdown() stops the worker.
+  static TextureCache* cache = new TextureCache();
+  return cache;
+}
+
+TextureCache::TextureCache() = default;
+
+TextureCache::~TextureCache() { shutdown(); }
+
+void TextureCache::shutdown() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  std::lock_guard<std::mutex> lock(mutex_);
+  quit_ = false;
+}
+
+std::string TextureCache::resolve(const std::string& path) const {
+  auto a = aliases_.find(path);
+  if (a != aliases_.end()) return a->second;
+  std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+  return full.empty() ? path : full;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+  auto it = textures_.find(key);
+  if (it != textures_.end()) return it->second.get();
+  auto a = aliases_.find(key);
+  if (a != aliases_.end()) {
+    it = textures_.find(a->second);
+    if (it != textures_.end()) return it->second.get();
+  }
+  std::string full = FileUtils::getInstance()->fullPathForFilename(key);
+  if (full.empty()) return nullptr;
+  it = textures_.find(full);
+  return it == textures_.end() ? nullptr : it->second.get();
+}
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+  if (Texture2D* t = getTextureForKey(path)) return t;
+  std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+  if (full.empty()) {
+    log(LogPriority::Error, kTag, "texture %s: file not found", path.c_str());
+    return nullptr;
+  }
+  Image image;
+  std::string error;
+  if (!image.initWithFile(full, error)) {
+    log(LogPriority::Error, kTag, "texture %s: %s", path.c_str(), error.c_str());
+    return nullptr;
+  }
+  Texture2D* tex = Texture2D::createWithImage(image);
+  if (!tex) {
+    log(LogPriority::Error, kTag, "texture %s: the renderer could not create it", path.c_str());
+    return nullptr;
+  }
+  tex->setPath(full);
+  textures_[full] = tex;
+  aliases_[path] = full;
+  return tex;
+}
+
+Texture2D* TextureCache::addImage(const Image& image, const std::string& key) {
+  if (Texture2D* t = getTextureForKey(key)) return t;
+  Texture2D* tex = Texture2D::createWithImage(image);
+  if (!tex) {
+    log(LogPriority::Error, kTag, "texture %s: the renderer could not create it", key.c_str());
+    return nullptr;
+  }
+  tex->setPath(key);
+  textures_[key] = tex;
+  return tex;
+}
+
+void TextureCache::addImageAsync(const std::string& path, Callback callback) {
+  if (Texture2D* t = getTextureForKey(path)) {
+    if (callback) callback(t);
+    return;
+  }
+  std::string key = resolve(path);
+  if (key != path) aliases_[path] = key;
+  auto p = pending_.find(key);
+  if (p != pending_.end()) {
+    p->second->callbacks.push_back(std::move(callback));
+    return;
+  }
+  auto job = std::make_shared<Job>();
+  job->key = key;
+  job->callbacks.push_back(std::move(callback));
+  if (poster_) {
+    job->poster = poster_;
+  } else {
+    // Captured here, on the main thread: the worker must not create the scene manager.
+    SceneManager* sm = SceneManager::getInstance();
+    job->poster = [sm](std::function<void()> fn) { sm->runOnMainThread(std::move(fn)); };
+  }
+  pending_[key] = job;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(job);
+    if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
+  }
+  wake_.notify_one();
+}
+
+void TextureCache::workerLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+    if (quit_) return;
+    std::shared_ptr<Job> job = queue_.front();
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+
+    // Only the decode happens here; the GL upload needs the main thread.
+    job->ok = job->image.initWithFile(job->key, job->error);
+    if (job->ok) job->image.premultiplyAlpha();
+    job->poster([this, job] { complete(job); });
+
+    lock.lock();
+    busy_ = false;
+    if (queue_.empty()) idle_.notify_all();
+  }
+}
+
+void TextureCache::waitForWorker() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+void TextureCache::complete(const std::shared_ptr<Job>& job) {
+  pending_.erase(job->key);
+  Texture2D* tex = nullptr;
+  auto existing = textures_.find(job->key);
+  if (existing != textures_.end()) {
+    tex = existing->second.get();  // a synchronous load got there first
+  } else if (job->ok) {
+    tex = Texture2D::createWithImage(job->image);
+    if (tex) {
+      tex->setPath(job->key);
+      textures_[job->key] = tex;
+    } else {
+      log(LogPriority::Error, kTag, "texture %s: the renderer could not create it", job->key.c_str());
+    }
+  } else {
+    log(LogPriority::Error, kTag, "texture %s", job->error.c_str());
+  }
+  // A callback may ask for more textures; it works on its own copy of the list.
+  std::vector<Callback> callbacks = std::move(job->callbacks);
+  RefPtr<Texture2D> hold(tex);  // alive through the callbacks even if one empties the cache
+  for (auto& cb : callbacks)
+    if (cb) cb(tex);
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+  if (!texture) return;
+  for (auto it = textures_.begin(); it != textures_.end(); ++it)
+    if (it->second.get() == texture) {
+      textures_.erase(it);
+      return;
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+  if (textures_.erase(key)) return;
+  auto a = aliases_.find(key);
+  if (a != aliases_.end()) textures_.erase(a->second);
+}
+
+void TextureCache::removeAll() { textures_.clear(); }
+
+void TextureCache::setMainThreadPoster(MainThreadPoster poster) { poster_ = std::move(poster); }
+
+}  // namespace qe
