@@ -1,10 +1,11 @@
 #include "engine/platform/Jni.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <vector>
+
+#include "engine/base/Log.h"
 
 namespace qe {
 
@@ -21,12 +22,10 @@ std::mutex g_mutex;
 
 void jniLog(bool error, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void jniLog(bool error, const char* fmt, ...) {
-  char buf[512];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(buf, sizeof buf, fmt, ap);
+  logv(error ? LogPriority::Error : LogPriority::Info, "jni", fmt, ap);
   va_end(ap);
-  std::fprintf(stderr, "%c/jni: %s\n", error ? 'E' : 'I', buf);
 }
 
 bool startVmLocked() {
