@@ -1,0 +1,157 @@
+#include <cmath>
+
+#include "Boss.h"
+#include "Bullets.h"
+#include "EnemyStage.h"
+#include "GameLayer.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/events/NotificationCentre.h"
+
+// Reaches the draw-free half of _next.
+class BossTestAccess {
+ public:
+  static void next(Boss* b, float u) { b->nextWith(u); }
+};
+
+namespace {
+
+class BossTest : public EnemyStage {
+ protected:
+  Boss* spawnBoss() {
+    auto* b = dynamic_cast<Boss*>(EnemyController::spawnEnemy(kBoss));
+    if (b) b->setPosition(240, 960);
+    return b;
+  }
+  int plays(const std::string& file) const {
+    int n = 0;
+    for (const auto& c : audio()->calls())
+      if (c.op == "playEffect" && c.file == file) ++n;
+    return n;
+  }
+};
+
+TEST_F(BossTest, BuildsWithTwoThousandHitPointsAndCannonsEitherSideOfTheFiringLine) {
+  Boss* b = Boss::create();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->getType(), kBoss);
+  EXPECT_FLOAT_EQ(b->getHP(), 2000);
+  EXPECT_FLOAT_EQ(b->getRadius(), 150);
+  EXPECT_EQ(b->getScore(), 666);
+  EXPECT_FLOAT_EQ(b->getCannon1()->getRotation(), -45);
+  EXPECT_FLOAT_EQ(b->getCannon2()->getRotation(), 45);
+
+  struct Case {
+    float rotation;
+    qe::Vec2 c1, c2;
+  } cases[] = {
+      {0, {46.95f, -88.29f}, {-46.95f, -88.29f}},
+      {180, {-46.95f, 88.29f}, {46.95f, 88.29f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    b->setPosition(300, 700);
+    b->setRotation(c.rotation);
+    EXPECT_TRUE(near(b->_getCannon1Position(), qe::Vec2(300, 700) + c.c1));
+    EXPECT_TRUE(near(b->_getCannon2Position(), qe::Vec2(300, 700) + c.c2));
+  }
+}
+
+TEST_F(BossTest, CannonsAimAtThePlayerWhateverTheHullRotation) {
+  Boss* b = Boss::create();
+  ASSERT_NE(b, nullptr);
+  qe::Node* player = qe::Node::create();
+  for (float hull : {0.f, 20.f, -35.f}) {
+    SCOPED_TRACE(hull);
+    b->setPosition(300, 700);
+    b->setRotation(hull);
+    player->setPosition(120, 150);
+    b->update(1.f / 60, player);
+    const qe::Vec2 toPlayer1 = (player->getPosition() - b->_getCannon1Position()).normalized() * 500;
+    const qe::Vec2 toPlayer2 = (player->getPosition() - b->_getCannon2Position()).normalized() * 500;
+    EXPECT_TRUE(near(b->_getCannon1Vector(), toPlayer1, 0.05f));
+    EXPECT_TRUE(near(b->_getCannon2Vector(), toPlayer2, 0.05f));
+  }
+  // A player straight below cannon 1 gets shots falling straight down from it.
+  b->setRotation(0);
+  player->setPosition(b->_getCannon1Position() - qe::Vec2(0, 400));
+  b->update(1.f / 60, player);
+  EXPECT_TRUE(near(b->_getCannon1Vector(), {0, -500}, 0.01f));
+}
+
+TEST_F(BossTest, NextPicksTurnsOrDashByHalves) {
+  // Turns run a 10 s script and the dash a 5.5 s one; what tells them apart at once is that
+  // only the dash starts with a wait before it moves, while turns move from the first frame.
+  struct Case {
+    float u;
+    bool moves;
+  } cases[] = {{0.49f, true}, {0.5f, false}, {0.f, true}, {0.99f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.u);
+    Boss* b = spawnBoss();
+    ASSERT_NE(b, nullptr);
+    b->stopAllActions();
+    b->setPosition(300, 600);
+    b->setRotation3D({0, 0, 0});
+    BossTestAccess::next(b, c.u);
+    step(6);
+    EXPECT_EQ(b->getPosition() != qe::Vec2(300, 600), c.moves);
+    EXPECT_EQ(b->getNumberOfRunningActions(), 2u);
+    EnemyController::erase(static_cast<int>(EnemyController::enemies.getIndex(b)));
+  }
+}
+
+// The whole end: 37 big explosions with their sound, then the score, the level advance, the
+// music stopping and one victory notification. The cannons keep firing while it burns.
+TEST_F(BossTest, DeathChainEndsInOneVictoryAndAdvancesTheLevel) {
+  store()->setIntegerForKey("levelNum", 3);
+  store()->setIntegerForKey("disLeve", 3);
+  int wins = 0;
+  qe::Node* observer = qe::Node::create();
+  scene()->addChild(observer);
+  qe::NotificationCentre::getInstance()->addObserver(observer, [&](qe::Ref*) { ++wins; }, "ShowGameWin");
+
+  // A freshly built boss (a pooled one would come back with 10 hit points).
+  Boss* b = Boss::create();
+  ASSERT_NE(b, nullptr);
+  EnemyController::enemies.pushBack(b);
+  layer()->addChild(b);
+  b->setPosition(240, 960);
+  advance(5.f);  // entrance done, first burst under way
+  ASSERT_TRUE(b->isScheduled(&Boss::shoot) ||
+              b->isScheduled(static_cast<void (Boss::*)(float)>(&Boss::startShooting)));
+  audio()->clearCalls();
+
+  // 400 gun hits of 5: the last one kills.
+  int hits = 0;
+  while (hits < 1000 && !b->hurt(5)) ++hits;
+  EXPECT_EQ(hits + 1, 400);
+  EXPECT_FALSE(b->alive());
+  EXPECT_FALSE(EnemyController::enemies.contains(b));
+  EXPECT_TRUE(EnemyController::showCaseEnemies.contains(b));
+
+  const size_t shotsBefore = BulletController::bullets.size();
+  advance(3.0f);
+  EXPECT_EQ(wins, 0);
+  EXPECT_GT(BulletController::bullets.size(), shotsBefore);  // still firing while dying
+  advance(0.3f);
+  EXPECT_EQ(plays("explodeEffect.mp3"), 37);
+  EXPECT_EQ(wins, 1);
+  EXPECT_TRUE(GameLayer::isDie);
+  EXPECT_EQ(store()->getIntegerForKey("levelNum"), 4);
+  EXPECT_EQ(store()->getIntegerForKey("disLeve"), 4);
+  EXPECT_EQ(b->getParent(), nullptr);
+  EXPECT_FALSE(EnemyController::showCaseEnemies.contains(b));
+  bool musicStopped = false;
+  for (const auto& c : audio()->calls())
+    if (c.op == "stopBackgroundMusic" && !c.releaseData) musicStopped = true;
+  EXPECT_TRUE(musicStopped);
+
+  // After the end nothing more: no shots, no second notification.
+  const size_t shotsAfter = BulletController::bullets.size();
+  advance(5.f);
+  EXPECT_EQ(wins, 1);
+  EXPECT_EQ(BulletController::bullets.size(), shotsAfter);
+  EXPECT_EQ(plays("explodeEffect.mp3"), 37);
+}
+
+}  // namespace

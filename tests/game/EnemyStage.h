@@ -1,0 +1,46 @@
+#pragma once
+// A bare battle stage for the enemy tests: one layer in the running scene registered as
+// the parent of projectiles, enemies and effects, with the battle's particle definitions
+// and atlases loaded. Lists and pools are process-wide, so each case starts by emptying
+// the live lists (pools keep whatever earlier cases returned; tests do not rely on them
+// being empty unless they say so).
+#include <cmath>
+
+#include "EffectManager.h"
+#include "GameControllers.h"
+#include "GameResources.h"
+#include "GameTestEnv.h"
+#include "ParticleManager.h"
+#include "GameEntity.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+
+class EnemyStage : public GameTestEnv {
+ protected:
+  void SetUp() override {
+    GameTestEnv::SetUp();
+    loadBattleAtlases();
+    registerBattleParticles();
+    EnemyController::showCaseEnemies.clear();
+    layer_ = qe::Layer::create();
+    scene()->addChild(layer_);
+    ASSERT_TRUE(BulletController::init(layer_));
+    ASSERT_TRUE(EnemyController::init(layer_));
+    EffectManager::setLayer(layer_);
+  }
+  void TearDown() override {
+    EnemyController::showCaseEnemies.clear();
+    GameTestEnv::TearDown();
+  }
+
+  qe::Layer* layer() const { return layer_; }
+
+ private:
+  qe::Layer* layer_ = nullptr;
+};
+
+inline bool near(qe::Vec2 a, qe::Vec2 b, float eps = 0.02f) {
+  return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps;
+}
