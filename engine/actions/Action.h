@@ -58,7 +58,8 @@ class FiniteTimeAction : public Action {
 };
 
 // Runs over its duration: step() accumulates time and calls update(elapsed / duration),
-// with update(1) exactly once at the end.
+// with update(1) exactly once at the end. The first step already counts its dt: an action
+// of 1 s started before a frame ends after 1 s of frames.
 class ActionInterval : public FiniteTimeAction {
  public:
   bool initWithDuration(float d);
@@ -71,7 +72,6 @@ class ActionInterval : public FiniteTimeAction {
 
  protected:
   float elapsed_ = 0;
-  bool firstTick_ = true;
   bool done_ = false;
 };
 

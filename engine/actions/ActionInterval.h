@@ -400,6 +400,8 @@ class Sequence : public ActionInterval {
   std::vector<float> ends_;                 // cumulative end time of each member, 0..1
   int current_ = -1;                        // member running now
   bool currentStarted_ = false;
+  bool finishedAll_ = false;
+  bool stopped_ = false;  // a member's call-back stopped the whole sequence
 };
 
 // All at once; the group lasts as long as its longest member.
@@ -428,6 +430,7 @@ class Spawn : public ActionInterval {
  private:
   std::vector<FiniteTimeAction*> actions_;  // retained
   std::vector<bool> finished_;
+  bool stopped_ = false;
 };
 
 // times runs of the inner action.
@@ -448,7 +451,8 @@ class Repeat : public ActionInterval {
   RefPtr<FiniteTimeAction> inner_;
   unsigned times_ = 1;
   unsigned total_ = 0;  // runs finished
-  float nextDt_ = 0;
+  bool innerRunning_ = false;
+  bool stopped_ = false;
 };
 
 // The inner action again and again; never done. Leftover time of a finished run carries
@@ -469,6 +473,7 @@ class RepeatForever : public ActionInterval {
 
  private:
   RefPtr<ActionInterval> inner_;
+  bool stopped_ = false;
 };
 
 // Plays the inner action backwards in time.

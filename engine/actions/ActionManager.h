@@ -44,9 +44,12 @@ class ActionManager {
   std::vector<Entry*> entries_;  // in the order targets first got an action
   std::vector<Entry*> free_;
   std::unordered_map<const Node*, Entry*> byTarget_;
+  std::vector<Action*> graveyard_;  // removed while updating, released after the frame
+  std::vector<Action*> releasing_;
   Entry* current_ = nullptr;
   bool updating_ = false;
   bool needsCompact_ = false;
+  bool hasFresh_ = false;
 };
 
 }  // namespace qe

@@ -61,7 +61,7 @@ class Value {
     bool b_;
     int i_;
     float f_;
-    double d_;
+    double d_ = 0;
   };
   // Strings and containers live behind a pointer so the union stays trivial.
   std::unique_ptr<std::string> s_;

@@ -188,7 +188,7 @@ class EventListenerTouchOneByOne : public EventListener {
   std::function<void(Touch*, Event*)> onTouchEnded;
   std::function<void(Touch*, Event*)> onTouchCancelled;
 
- protected:
+  // Public for createWithInit; use create().
   EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
 
  private:
@@ -210,7 +210,7 @@ class EventListenerController : public EventListener {
   std::function<void(Controller*, Event*)> onConnected;
   std::function<void(Controller*, Event*)> onDisconnected;
 
- protected:
+  // Public for createWithInit; use create().
   EventListenerController() : EventListener(Type::Controller) {}
 };
 
@@ -221,7 +221,7 @@ class EventListenerCustom : public EventListener {
   const std::string& getEventName() const { return name_; }
   EventListenerCustom* clone() const override;
 
- protected:
+  // Public for createWithInit; use create().
   EventListenerCustom() : EventListener(Type::Custom) {}
 
  private:

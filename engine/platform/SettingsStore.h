@@ -27,8 +27,10 @@ class SettingsStore {
   // Where the store lives; the host sets it before first use. Default:
   // $XDG_DATA_HOME/qarvo, else ~/.local/share/qarvo. Created when missing. Reloads.
   void setDirectory(const std::string& dir);
-  const std::string& getDirectory() const { return dir_; }
+  const std::string& getDirectory() const { ensureLoaded(); return dir_; }
   std::string getFilePath() const;
+  // Path of the last damaged file set aside in this process ("" if none).
+  const std::string& getLastDamagedPath() const { return damagedPath_; }
   static std::string defaultDirectory();
 
   int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
@@ -48,7 +50,7 @@ class SettingsStore {
     char type;  // 'i', 'b', 'f', 's'
     std::string text;
   };
-  const std::map<std::string, Entry>& entries() const { return entries_; }
+  const std::map<std::string, Entry>& entries() const { ensureLoaded(); return entries_; }
 
   // False when the last write could not be made durable (the value is kept in memory and
   // the error logged; the next write tries again).
@@ -60,13 +62,16 @@ class SettingsStore {
 
  private:
   SettingsStore();
-  void load();
+  void load() const;
+  void ensureLoaded() const { if (!loaded_) load(); }
   void set(const std::string& key, char type, std::string text);
   bool save();
   const Entry* find(const std::string& key) const;
 
-  std::string dir_;
-  std::map<std::string, Entry> entries_;
+  mutable std::string dir_;
+  mutable std::map<std::string, Entry> entries_;
+  mutable std::string damagedPath_;
+  mutable bool loaded_ = false;
   bool lastWriteOk_ = true;
 };
 

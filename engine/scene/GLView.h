@@ -73,8 +73,9 @@ class GLView : public Ref {
 
   ~GLView() override;
 
- protected:
   GLView() = default;
+
+ protected:
   void updateScale();
 
  private:

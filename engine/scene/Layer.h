@@ -10,7 +10,6 @@ class Layer : public Node {
   bool init() override;
   std::string getTypeName() const override { return "Layer"; }
 
- protected:
   Layer() = default;
 };
 
@@ -33,7 +32,6 @@ class LayerColor : public Layer {
   void dumpFields(JsonWriter& w) const override;
   std::string getTypeName() const override { return "LayerColor"; }
 
- protected:
   LayerColor() = default;
 };
 

@@ -235,8 +235,11 @@ class Node : public Ref {
   // Arrival counter of the last add (ordering among equal z).
   uint64_t getOrderOfArrival() const { return arrival_; }
 
- protected:
+ public:
+  // Public for createWithInit and subclasses; use create().
   Node();
+
+ protected:
   // Marks the cached transform stale (setters call it).
   void markTransformDirty();
   // For subclasses that keep extra transform state.

@@ -10,7 +10,6 @@ class Scene : public Node {
   bool init() override;
   std::string getTypeName() const override { return "Scene"; }
 
- protected:
   Scene() = default;
 };
 

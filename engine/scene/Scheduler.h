@@ -113,6 +113,7 @@ class Scheduler {
 
   // --- pausing ------------------------------------------------------------------------
   // Paused targets keep their timers where they are; resume continues exactly from there.
+  // Pausing a target with nothing scheduled has no effect: schedule with paused = true.
   void pauseTarget(const void* target);
   void resumeTarget(const void* target);
   bool isTargetPaused(const void* target) const;
@@ -148,11 +149,13 @@ class Scheduler {
   std::vector<Timer*> timers_;          // in first-scheduled order; dead ones removed after a frame
   std::vector<Timer*> freeTimers_;      // recycled storage
   std::vector<Update> updates_;         // sorted by priority, then order
+  std::vector<Update> pendingUpdates_;  // added while a frame runs
   std::unordered_map<const void*, TargetState*> targets_;
   std::vector<TargetState*> freeStates_;
   float timeScale_ = 1.f;
   bool updating_ = false;
   bool needsCompact_ = false;
+  bool orphanStates_ = false;
   uint64_t updateOrder_ = 0;
 };
 

@@ -32,8 +32,9 @@ class TransitionScene : public Scene {
   void dumpFields(JsonWriter& w) const override;
   std::string getTypeName() const override { return "TransitionScene"; }
 
- protected:
   TransitionScene() = default;
+
+ protected:
   // Draw hook: progress in 0..1. The base visits the in-scene only.
   virtual void drawScenes(Renderer& renderer, const Mat4& transform, uint32_t flags, float progress);
   // Called once when the transition starts (in-scene entered, out-scene known).

@@ -1,0 +1,434 @@
+#include "engine/platform/SettingsStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "engine/base/Log.h"
+
+namespace qe {
+namespace {
+
+constexpr const char* kFileName = "settings.txt";
+constexpr const char* kHeader = "qarvo-settings 1\n";
+constexpr const char* kTag = "settings";
+
+std::unique_ptr<SettingsStore>& instance() {
+  static std::unique_ptr<SettingsStore> p;
+  return p;
+}
+
+uint32_t crc32(const char* data, size_t n) {
+  static uint32_t table[256];
+  static bool ready = false;
+  if (!ready) {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[i] = c;
+    }
+    ready = true;
+  }
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) c = table[(c ^ static_cast<uint8_t>(data[i])) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+void escape(std::string& out, const std::string& s) {
+  for (char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case ' ': out += "\\s"; break;
+      default: out += c;
+    }
+  }
+}
+
+bool unescape(std::string_view in, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < in.size(); ++i) {
+    char c = in[i];
+    if (c != '\\') { out += c; continue; }
+    if (++i >= in.size()) return false;
+    switch (in[i]) {
+      case '\\': out += '\\'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 's': out += ' '; break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+bool parseInt(std::string_view s, int& out) {
+  if (s.empty()) return false;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool parseFloat(std::string_view s, float& out) {
+  if (s.empty()) return false;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool validValue(char type, const std::string& text) {
+  int i;
+  float f;
+  switch (type) {
+    case 'i': return parseInt(text, i);
+    case 'b': return text == "true" || text == "false";
+    case 'f': return parseFloat(text, f);
+    case 's': return true;
+    default: return false;
+  }
+}
+
+std::string floatText(float v) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+bool mkdirs(const std::string& dir) {
+  if (dir.empty()) return false;
+  std::string cur;
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = dir.find('/', pos + 1);
+    cur = dir.substr(0, pos);
+    if (cur.empty()) continue;
+    if (::mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool writeAll(int fd, const std::string& s) {
+  size_t off = 0;
+  while (off < s.size()) {
+    ssize_t n = ::write(fd, s.data() + off, s.size() - off);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    off += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore() = default;
+
+SettingsStore* SettingsStore::getInstance() {
+  if (!instance()) instance().reset(new SettingsStore());
+  return instance().get();
+}
+
+void SettingsStore::destroyInstance() { instance().reset(); }
+
+std::string SettingsStore::defaultDirectory() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/qarvo";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.local/share/qarvo";
+  return "qarvo-data";
+}
+
+void SettingsStore::setDirectory(const std::string& dir) {
+  dir_ = dir.empty() ? defaultDirectory() : dir;
+  entries_.clear();
+  load();
+}
+
+std::string SettingsStore::getFilePath() const {
+  ensureLoaded();
+  return dir_ + "/" + kFileName;
+}
+
+// --- the file --------------------------------------------------------------------------
+
+std::string SettingsStore::serialize(const std::map<std::string, Entry>& entries) {
+  std::string body = kHeader;
+  for (const auto& [key, e] : entries) {
+    body += e.type;
+    body += ' ';
+    escape(body, key);
+    body += ' ';
+    if (e.type == 's') escape(body, e.text);
+    else body += e.text;
+    body += '\n';
+  }
+  char tail[64];
+  std::snprintf(tail, sizeof tail, "end %zu %08x\n", entries.size(), crc32(body.data(), body.size()));
+  return body + tail;
+}
+
+bool SettingsStore::parse(const std::string& text, std::map<std::string, Entry>& out, std::string& error) {
+  out.clear();
+  const size_t headerLen = std::strlen(kHeader);
+  if (text.compare(0, headerLen, kHeader) != 0) {
+    error = text.empty() ? "empty file" : "not a settings file (bad first line)";
+    return false;
+  }
+  size_t pos = headerLen;
+  int lineNo = 1;
+  while (true) {
+    ++lineNo;
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) {
+      error = "line " + std::to_string(lineNo) + ": cut short (no end line)";
+      out.clear();
+      return false;
+    }
+    std::string_view line(text.data() + pos, nl - pos);
+    if (line.rfind("end ", 0) == 0) {
+      unsigned long n = 0;
+      unsigned crc = 0;
+      char extra;
+      std::string l(line);
+      if (std::sscanf(l.c_str(), "end %lu %8x%c", &n, &crc, &extra) != 2) {
+        error = "line " + std::to_string(lineNo) + ": bad end line";
+        out.clear();
+        return false;
+      }
+      if (nl + 1 != text.size()) {
+        error = "data after the end line";
+        out.clear();
+        return false;
+      }
+      if (n != out.size()) {
+        error = "end line counts " + std::to_string(n) + " entries, file has " + std::to_string(out.size());
+        out.clear();
+        return false;
+      }
+      if (crc != crc32(text.data(), pos)) {
+        error = "checksum mismatch";
+        out.clear();
+        return false;
+      }
+      return true;
+    }
+    // "<type> <key> <value>"
+    if (line.size() < 3 || line[1] != ' ') {
+      error = "line " + std::to_string(lineNo) + ": malformed entry";
+      out.clear();
+      return false;
+    }
+    char type = line[0];
+    size_t sp = line.find(' ', 2);
+    if (sp == std::string_view::npos) {
+      error = "line " + std::to_string(lineNo) + ": entry without a value";
+      out.clear();
+      return false;
+    }
+    std::string key, value;
+    if (!unescape(line.substr(2, sp - 2), key) || key.empty()) {
+      error = "line " + std::to_string(lineNo) + ": bad key";
+      out.clear();
+      return false;
+    }
+    std::string_view raw = line.substr(sp + 1);
+    if (type == 's') {
+      if (!unescape(raw, value)) {
+        error = "line " + std::to_string(lineNo) + ": bad escape in \"" + key + "\"";
+        out.clear();
+        return false;
+      }
+    } else {
+      value.assign(raw);
+    }
+    if (!validValue(type, value)) {
+      error = "line " + std::to_string(lineNo) + ": bad value for \"" + key + "\"";
+      out.clear();
+      return false;
+    }
+    if (!out.emplace(key, Entry{type, value}).second) {
+      error = "line " + std::to_string(lineNo) + ": \"" + key + "\" appears twice";
+      out.clear();
+      return false;
+    }
+    pos = nl + 1;
+  }
+}
+
+void SettingsStore::load() const {
+  loaded_ = true;
+  if (dir_.empty()) dir_ = defaultDirectory();
+  entries_.clear();
+  const std::string path = dir_ + "/" + kFileName;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT)
+      log(LogPriority::Error, kTag, "%s: cannot open (%s); starting from defaults", path.c_str(), std::strerror(errno));
+    if (errno == ENOENT) return;
+  }
+  std::string text, error;
+  bool ok = fd >= 0;
+  if (ok) {
+    char buf[8192];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) != 0) {
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = std::string("read error (") + std::strerror(errno) + ")";
+        ok = false;
+        break;
+      }
+      text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+  } else {
+    error = std::string("cannot open (") + std::strerror(errno) + ")";
+  }
+  if (ok && parse(text, entries_, error)) return;
+  entries_.clear();
+  // Keep the damaged file for inspection; never overwrite an earlier one.
+  for (int n = 1; n < 10000; ++n) {
+    std::string aside = path + ".damaged-" + std::to_string(n);
+    if (::access(aside.c_str(), F_OK) == 0) continue;
+    if (::rename(path.c_str(), aside.c_str()) == 0) {
+      damagedPath_ = aside;
+      log(LogPriority::Error, kTag, "%s: %s; kept as %s; starting from defaults", path.c_str(), error.c_str(),
+          aside.c_str());
+    } else {
+      log(LogPriority::Error, kTag, "%s: %s; could not set it aside (%s); starting from defaults", path.c_str(),
+          error.c_str(), std::strerror(errno));
+    }
+    return;
+  }
+}
+
+bool SettingsStore::save() {
+  ensureLoaded();
+  const std::string path = dir_ + "/" + kFileName;
+  const std::string tmp = path + ".tmp";
+  const std::string data = serialize(entries_);
+  auto fail = [&](const char* what) {
+    log(LogPriority::Error, kTag, "%s: %s failed (%s); the value is kept in memory only", path.c_str(), what,
+        std::strerror(errno));
+    lastWriteOk_ = false;
+    return false;
+  };
+  if (!mkdirs(dir_)) return fail("creating the directory");
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail("opening the temporary file");
+  if (!writeAll(fd, data) || ::fsync(fd) != 0) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return fail("writing the temporary file");
+  }
+  if (::close(fd) != 0) return fail("closing the temporary file");
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("renaming the temporary file");
+  // The rename itself is durable only once the directory is flushed.
+  int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  lastWriteOk_ = true;
+  return true;
+}
+
+// --- typed access ----------------------------------------------------------------------
+
+const SettingsStore::Entry* SettingsStore::find(const std::string& key) const {
+  ensureLoaded();
+  auto it = entries_.find(key);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+void SettingsStore::set(const std::string& key, char type, std::string text) {
+  ensureLoaded();
+  if (key.empty()) {
+    log(LogPriority::Error, kTag, "empty key refused");
+    return;
+  }
+  Entry& e = entries_[key];
+  e.type = type;
+  e.text = std::move(text);
+  save();
+}
+
+int SettingsStore::getIntegerForKey(const std::string& key, int def) const {
+  const Entry* e = find(key);
+  if (!e) return def;
+  int v;
+  float f;
+  switch (e->type) {
+    case 'i': return parseInt(e->text, v) ? v : def;
+    case 'b': return e->text == "true" ? 1 : 0;
+    case 'f': return parseFloat(e->text, f) ? static_cast<int>(f) : def;
+    default:
+      if (parseInt(e->text, v)) return v;
+      log(LogPriority::Warn, kTag, "\"%s\" is not an integer; using the default", key.c_str());
+      return def;
+  }
+}
+
+void SettingsStore::setIntegerForKey(const std::string& key, int value) { set(key, 'i', std::to_string(value)); }
+
+bool SettingsStore::getBoolForKey(const std::string& key, bool def) const {
+  const Entry* e = find(key);
+  if (!e) return def;
+  int v;
+  switch (e->type) {
+    case 'b': return e->text == "true";
+    case 'i': return parseInt(e->text, v) ? v != 0 : def;
+    default:
+      if (e->text == "true") return true;
+      if (e->text == "false") return false;
+      log(LogPriority::Warn, kTag, "\"%s\" is not a boolean; using the default", key.c_str());
+      return def;
+  }
+}
+
+void SettingsStore::setBoolForKey(const std::string& key, bool value) { set(key, 'b', value ? "true" : "false"); }
+
+float SettingsStore::getFloatForKey(const std::string& key, float def) const {
+  const Entry* e = find(key);
+  if (!e) return def;
+  float f;
+  if (e->type == 'b') return e->text == "true" ? 1.f : 0.f;
+  if (parseFloat(e->text, f)) return f;
+  log(LogPriority::Warn, kTag, "\"%s\" is not a number; using the default", key.c_str());
+  return def;
+}
+
+void SettingsStore::setFloatForKey(const std::string& key, float value) { set(key, 'f', floatText(value)); }
+
+std::string SettingsStore::getStringForKey(const std::string& key, const std::string& def) const {
+  const Entry* e = find(key);
+  return e ? e->text : def;
+}
+
+void SettingsStore::setStringForKey(const std::string& key, const std::string& value) { set(key, 's', value); }
+
+bool SettingsStore::hasKey(const std::string& key) const { return find(key) != nullptr; }
+
+void SettingsStore::deleteValueForKey(const std::string& key) {
+  ensureLoaded();
+  if (entries_.erase(key)) save();
+}
+
+std::vector<std::string> SettingsStore::keys() const {
+  ensureLoaded();
+  std::vector<std::string> out;
+  for (const auto& [k, e] : entries_) out.push_back(k);
+  return out;
+}
+
+}  // namespace qe
