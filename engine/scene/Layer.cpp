@@ -1,6 +1,7 @@
 #include "engine/scene/Layer.h"
 
 #include "engine/base/JsonWriter.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 
 namespace qe {
@@ -45,7 +46,19 @@ bool LayerColor::initWithColor(const Color4B& color, float w, float h) {
 
 Color4B LayerColor::getDrawColor() const { return Color4B(getDisplayedColor(), getDisplayedOpacity()); }
 
-void LayerColor::draw(Renderer&, const Mat4&, uint32_t) {}
+void LayerColor::draw(Renderer& renderer, const Mat4& transform, uint32_t) {
+  const Color4B c = getDrawColor();
+  if (c.a == 0) return;
+  const Size& s = getContentSize();
+  quad_.bl = {Vec3(0, 0, 0), c, {0, 1}};
+  quad_.br = {Vec3(s.width, 0, 0), c, {1, 1}};
+  quad_.tl = {Vec3(0, s.height, 0), c, {0, 0}};
+  quad_.tr = {Vec3(s.width, s.height, 0), c, {1, 0}};
+  // Opaque layers skip blending: full-screen blends are what costs on software GL.
+  command_.initQuads(getGlobalZOrder(), nullptr, c.a == 255 ? BlendFunc::DISABLE : BlendFunc::ALPHA_NON_PREMULTIPLIED,
+                     &quad_, 1, transform);
+  renderer.addCommand(&command_);
+}
 
 void LayerColor::dumpFields(JsonWriter& w) const {
   const Color3B& c = getColor();

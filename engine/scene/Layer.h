@@ -1,5 +1,6 @@
 #pragma once
 // Layers: full-screen containers. LayerColor fills its content box with one colour.
+#include "engine/render/RenderCommand.h"
 #include "engine/scene/Node.h"
 
 namespace qe {
@@ -33,6 +34,10 @@ class LayerColor : public Layer {
   std::string getTypeName() const override { return "LayerColor"; }
 
   LayerColor() = default;
+
+ private:
+  TrianglesCommand command_;
+  V3F_C4B_T2F_Quad quad_{};
 };
 
 }  // namespace qe

@@ -3,6 +3,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Assert.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
@@ -151,7 +152,18 @@ void SceneManager::step(float dt) {
 
 void SceneManager::drawScene() {
   if (!renderer_ || !running_) return;
+  const Size design = getWinSize();
+  Viewport vp{0, 0, static_cast<int>(design.width), static_cast<int>(design.height)};
+  if (view_) {
+    Rect r = view_->getViewportRect();
+    if (r.size.width > 0 && r.size.height > 0)
+      vp = Viewport{static_cast<int>(r.origin.x), static_cast<int>(r.origin.y), static_cast<int>(r.size.width),
+                    static_cast<int>(r.size.height)};
+  }
+  renderer_->beginFrame(vp, Camera::forDesign(design));
   running_->visit(*renderer_, Mat4::identity(), 0);
+  renderer_->render();
+  renderer_->endFrame();
 }
 
 }  // namespace qe
