@@ -120,4 +120,13 @@ bool writePng(const std::string& path, int width, int height, const uint8_t* rgb
   return true;
 }
 
+bool writeJpeg(const std::string& path, int width, int height, const uint8_t* rgba, int quality) {
+  if (width <= 0 || height <= 0 || !rgba ||
+      !stbi_write_jpg(path.c_str(), width, height, 4, rgba, quality < 1 ? 1 : quality > 100 ? 100 : quality)) {
+    log(LogPriority::Error, "render", "%s: cannot write JPEG", path.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace qe

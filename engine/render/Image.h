@@ -38,5 +38,7 @@ class Image {
 
 // Writes RGBA rows (top to bottom) as a PNG file. False on failure.
 bool writePng(const std::string& path, int width, int height, const uint8_t* rgba);
+// Writes RGBA rows as a JPEG (alpha dropped), quality 1..100. False on failure.
+bool writeJpeg(const std::string& path, int width, int height, const uint8_t* rgba, int quality = 95);
 
 }  // namespace qe

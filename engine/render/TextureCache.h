@@ -36,7 +36,8 @@ class TextureCache {
   // Already cached: the callback runs at once, inside this call. Otherwise the file is
   // decoded on the worker thread and the callback runs later on the main thread with the
   // texture, or with null when it could not be loaded. Several requests for one file
-  // share one decode; each gets its own completion, in request order.
+  // share one decode and complete together, in request order; files complete in the
+  // order they were first requested.
   void addImageAsync(const std::string& path, Callback callback);
   // Null when not cached.
   Texture2D* getTextureForKey(const std::string& key) const;

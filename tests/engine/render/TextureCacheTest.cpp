@@ -1,0 +1,125 @@
+// Image decoding, the texture cache's loads, and background loads completing on the main
+// thread inside a frame step.
+#include <fstream>
+#include <thread>
+
+#include "RenderTestUtil.h"
+#include "engine/base/FileUtils.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+
+using namespace qe;
+
+namespace {
+
+class TextureCacheTest : public rt::NullRenderTest {
+ protected:
+  void SetUp() override {
+    rt::NullRenderTest::SetUp();
+    FileUtils::getInstance()->setAssetRoot(dir.path);
+    FileUtils::getInstance()->setSearchPaths({});
+    // 3x2 with one see-through texel; a 4x4 JPEG; a damaged PNG.
+    std::vector<uint8_t> px(3 * 2 * 4, 255);
+    px[0] = 200, px[1] = 100, px[2] = 0, px[3] = 128;
+    ASSERT_TRUE(writePng(dir.file("a.png"), 3, 2, px.data()));
+    std::vector<uint8_t> grey(4 * 4 * 4, 90);
+    ASSERT_TRUE(writeJpeg(dir.file("b.jpg"), 4, 4, grey.data()));
+    std::ofstream(dir.file("broken.png"), std::ios::binary) << "\x89PNG\r\n\x1a\n but then nothing useful";
+    SceneManager::getInstance()->runWithScene(Scene::create());
+  }
+  void TearDown() override {
+    TextureCache::getInstance()->waitForWorker();
+    SceneManager::getInstance()->step(0);  // run what the worker posted
+    TextureCache::getInstance()->removeAll();
+    SceneManager::destroyInstance();
+    FileUtils::destroyInstance();
+    rt::NullRenderTest::TearDown();
+  }
+  rt::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(TextureCacheTest, LoadsPngAndJpegOnceAndReportsBadFiles) {
+  auto* cache = TextureCache::getInstance();
+  Texture2D* a = cache->addImage("a.png");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->getPixelsWide(), 3);
+  EXPECT_EQ(a->getPixelsHigh(), 2);
+  EXPECT_TRUE(a->hasAlpha());
+  EXPECT_TRUE(a->hasPremultipliedAlpha());
+  // Stored premultiplied: (200, 100, 0) at alpha 128.
+  const auto* stored = null->texture(a->getName());
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->width, 3);
+  EXPECT_EQ((std::vector<uint8_t>(stored->rgba.begin(), stored->rgba.begin() + 4)),
+            (std::vector<uint8_t>{100, 50, 0, 128}));
+
+  Texture2D* b = cache->addImage("b.jpg");
+  ASSERT_NE(b, nullptr);
+  EXPECT_FALSE(b->hasAlpha());
+  EXPECT_EQ(b->getContentSize(), Size(4, 4));
+
+  EXPECT_EQ(cache->addImage("a.png"), a);
+  EXPECT_EQ(cache->getTextureForKey("a.png"), a);
+  EXPECT_EQ(cache->getTextureForKey(dir.file("a.png")), a);
+  EXPECT_EQ(cache->getTextureCount(), 2u);
+
+  rt::LogCapture log;
+  EXPECT_EQ(cache->addImage("missing.png"), nullptr);
+  EXPECT_TRUE(log.contains("missing.png", "not found")) << log.all();
+  EXPECT_EQ(cache->addImage("broken.png"), nullptr);
+  EXPECT_TRUE(log.contains("broken.png", "image")) << log.all();
+  EXPECT_EQ(cache->getTextureCount(), 2u);
+
+  cache->removeAll();
+  EXPECT_EQ(cache->getTextureForKey("a.png"), nullptr);
+}
+
+TEST_F(TextureCacheTest, BackgroundLoadsCompleteOnceEachInsideAFrameStepFailuresIncluded) {
+  auto* cache = TextureCache::getInstance();
+  std::vector<std::pair<int, Texture2D*>> done;
+  const std::thread::id mainThread = std::this_thread::get_id();
+  bool offMainThread = false;
+  auto request = [&](const char* file, int n) {
+    cache->addImageAsync(file, [&, n](Texture2D* t) {
+      offMainThread |= std::this_thread::get_id() != mainThread;
+      done.emplace_back(n, t);
+    });
+  };
+  rt::LogCapture log;
+  request("a.png", 1);
+  request("missing.png", 2);
+  request("a.png", 3);  // shares the first decode
+  request("broken.png", 4);
+  request("b.jpg", 5);
+  EXPECT_EQ(cache->getPendingCount(), 4u);
+
+  cache->waitForWorker();
+  EXPECT_TRUE(done.empty()) << "completions must wait for the main thread";
+  SceneManager::getInstance()->step(1.0f / 60);
+  EXPECT_FALSE(offMainThread);
+  ASSERT_EQ(done.size(), 5u);
+  std::vector<int> order;
+  for (auto& d : done) order.push_back(d.first);
+  EXPECT_EQ(order, (std::vector<int>{1, 3, 2, 4, 5}));
+  Texture2D* a = cache->getTextureForKey("a.png");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(done[0].second, a);
+  EXPECT_EQ(done[1].second, a);
+  EXPECT_EQ(done[2].second, nullptr);
+  EXPECT_EQ(done[3].second, nullptr);
+  EXPECT_EQ(done[4].second, cache->getTextureForKey("b.jpg"));
+  EXPECT_TRUE(log.contains("missing.png")) << log.all();
+  EXPECT_TRUE(log.contains("broken.png")) << log.all();
+  EXPECT_EQ(cache->getPendingCount(), 0u);
+
+  // Cached already: completes at once, during the request.
+  done.clear();
+  request("b.jpg", 6);
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].second, cache->getTextureForKey("b.jpg"));
+}
