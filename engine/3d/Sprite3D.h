@@ -38,8 +38,6 @@ class Sprite3D : public Node {
   AABB getAABB() const;
 
   void draw(Renderer& renderer, const Mat4& transform, uint32_t flags) override;
-
- protected:
   void dumpFields(JsonWriter& w) const override;
   std::string getTypeName() const override { return "Sprite3D"; }
 

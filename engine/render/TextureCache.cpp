@@ -43,8 +43,7 @@ void TextureCache::shutdown() {
 }
 
 std::string TextureCache::resolve(const std::string& path) const {
-  auto a = aliases_.find(path);
-  if (a != aliases_.end()) return a->second;
+  // Always asked afresh: search paths may have changed since the name was last seen.
   std::string full = FileUtils::getInstance()->fullPathForFilename(path);
   return full.empty() ? path : full;
 }
@@ -195,7 +194,10 @@ void TextureCache::removeTextureForKey(const std::string& key) {
   if (a != aliases_.end()) textures_.erase(a->second);
 }
 
-void TextureCache::removeAll() { textures_.clear(); }
+void TextureCache::removeAll() {
+  textures_.clear();
+  aliases_.clear();
+}
 
 void TextureCache::setMainThreadPoster(MainThreadPoster poster) { poster_ = std::move(poster); }
 
