@@ -43,8 +43,12 @@ void TransitionScene::cleanup() { Scene::cleanup(); }
 void TransitionScene::update(float dt) {
   if (finished_) return;
   elapsed_ += dt;
-  progress_ = duration_ > 0 ? elapsed_ / duration_ : 1.f;
-  if (progress_ >= 1) finish();
+  // Sums of frame times land a hair short of round durations (60 x 1/60 < 1).
+  if (duration_ <= 0 || elapsed_ + 1e-5f >= duration_) {
+    finish();
+    return;
+  }
+  progress_ = elapsed_ / duration_;
 }
 
 void TransitionScene::finish() {
