@@ -136,10 +136,9 @@ void Boss::startShooting(float) {
 
 void Boss::shoot(float) {
   if (GameLayer::isDie) return;
-  if (Bullet* shot = BulletController::spawnBullet(kBullet, _getCannon1Position(), _getCannon1Vector())) {
-    showMuzzle();
-    shot->setRotation(_Cannon1->getRotation() + 180);
-  }
+  Bullet* first = BulletController::spawnBullet(kBullet, _getCannon1Position(), _getCannon1Vector());
+  showMuzzle();
+  if (first) first->setRotation(_Cannon1->getRotation() + 180);
   if (Bullet* shot = BulletController::spawnBullet(kBullet, _getCannon2Position(), _getCannon2Vector()))
     shot->setRotation(_Cannon2->getRotation() + 180);
   playEffect("boom.mp3");
