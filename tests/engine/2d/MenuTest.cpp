@@ -120,10 +120,10 @@ TEST_F(MenuTest, ItemsAlignInARowWithPaddingUsingScaledWidths) {
   wide->setScale(0.5f);  // 20 wide on screen
   menu->addChild(wide, 2);  // items are laid out in drawing order
   menu->alignItemsHorizontallyWithPadding(10);
-  // 20 + 10 + 20 + 10 + 20 = 70, centred on the menu's origin.
-  EXPECT_EQ(a->getPosition(), Vec2(-25, 0));
-  EXPECT_EQ(b->getPosition(), Vec2(5, 0));
-  EXPECT_EQ(wide->getPosition(), Vec2(35, 0));
+  // 20 + 10 + 20 + 10 + 20 = 80, centred on the menu's origin.
+  EXPECT_EQ(a->getPosition(), Vec2(-30, 0));
+  EXPECT_EQ(b->getPosition(), Vec2(0, 0));
+  EXPECT_EQ(wide->getPosition(), Vec2(30, 0));
   EXPECT_EQ(MenuItemImage::create("none.png", "none.png"), nullptr);
 }
 

@@ -1,9 +1,0 @@
-#include "Gen.h"
-namespace gen {
-void generateGround() {}
-void generateImages() {}
-void generateFonts() {}
-void generateLayouts() {}
-void generateParticles() {}
-void generateShaders() {}
-}
