@@ -19,6 +19,10 @@ T* make(Args&&... args) {
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
+// Members of composites end within this many seconds of their end, like whole actions do
+// (frame-time sums land a hair short: 48 x 1/60 < 0.8).
+constexpr float kSlack = 1e-5f;
+
 // Angle difference brought into -180..180 (the short way round).
 float shortest(float from, float to) {
   float d = std::remainder(to - from, 360.f);
@@ -590,7 +594,8 @@ void Sequence::update(float t) {
     const float begin = current_ == 0 ? 0.f : ends_[static_cast<size_t>(current_ - 1)];
     const float end = ends_[static_cast<size_t>(current_)];
     const bool last = current_ == n - 1;
-    if (t >= end && (t >= 1 || !last)) {
+    const bool reached = t >= end || (t * duration_ + kSlack >= end * duration_);
+    if (reached && (t >= 1 || !last)) {
       // This member is over (several can end in one frame); it ends on its exact value.
       m->update(1);
       if (stopped_) return;
@@ -600,7 +605,7 @@ void Sequence::update(float t) {
       currentStarted_ = false;
       continue;
     }
-    m->update(end > begin ? (t - begin) / (end - begin) : 1.f);
+    m->update(end > begin ? std::clamp((t - begin) / (end - begin), 0.f, 1.f) : 1.f);
     return;
   }
 }
@@ -661,7 +666,7 @@ void Spawn::update(float t) {
     if (finished_[i]) continue;
     FiniteTimeAction* a = actions_[i];
     float d = a->getDuration();
-    float lt = (t >= 1 || d <= 0) ? 1.f : std::min(1.f, t * duration_ / d);
+    float lt = (t >= 1 || d <= 0 || t * duration_ + kSlack >= d) ? 1.f : t * duration_ / d;
     a->update(lt);
     if (stopped_) return;
     if (lt >= 1) {
@@ -709,7 +714,8 @@ void Repeat::update(float t) {
   const float cycles = t >= 1 ? static_cast<float>(times_) : t * static_cast<float>(times_);
   // Finish every run the time has passed (each ends on its exact value, the next restarts
   // from where the node is, so relative actions add up over the runs).
-  while (total_ < times_ && cycles >= static_cast<float>(total_ + 1)) {
+  const float slack = inner_->getDuration() > 0 ? kSlack / inner_->getDuration() : 0.f;
+  while (total_ < times_ && cycles + slack >= static_cast<float>(total_ + 1)) {
     inner_->update(1);
     if (stopped_) return;
     inner_->stop();
@@ -721,7 +727,7 @@ void Repeat::update(float t) {
       if (stopped_) return;
     }
   }
-  if (total_ < times_) inner_->update(cycles - static_cast<float>(total_));
+  if (total_ < times_) inner_->update(std::max(0.f, cycles - static_cast<float>(total_)));
 }
 bool Repeat::isDone() const { return done_; }
 

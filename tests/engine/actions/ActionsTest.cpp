@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "../scene/CoreFixture.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/Node.h"
+
+using namespace qe;
+
+namespace {
+constexpr float kDt = 1.0f / 60;
+
+struct Bar : Node, PercentageTarget {
+  float pct = 0;
+  void setPercentage(float p) override { pct = p; }
+  float getPercentage() const override { return pct; }
+};
+}  // namespace
+
+class ActionsTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    scene = stage();
+    node = Node::create();
+    scene->addChild(node);
+  }
+  // Steps whole frames until `seconds` have passed.
+  void run(float seconds) { step(static_cast<int>(std::lround(seconds / kDt))); }
+  Scene* scene = nullptr;
+  Node* node = nullptr;
+};
+
+TEST_F(ActionsTest, RelativeMovesRunningTogetherAddUpAndKeepOutsideMoves) {
+  node->setPosition(100, 100);
+  node->runAction(MoveBy::create(2.0f, Vec2(200, 0)));
+  node->runAction(MoveBy::create(1.0f, Vec2(0, -300)));
+  // The ground scroll: a long relative move, plus game code nudging the node.
+  node->runAction(Sequence::create(DelayTime::create(0.5f), MoveBy::create(1.0f, Vec2(0, 50)), nullptr));
+  run(0.75f);
+  node->setPosition(node->getPosition() + Vec2(10, 0));
+  run(1.25f);
+  EXPECT_EQ(node->getPosition(), Vec2(310, -150));
+  EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+// Each action ends on its exact end value (no float drift), eased or not.
+struct EndCase {
+  const char* name;
+  std::function<Action*()> make;
+  std::function<void(Node*)> check;
+};
+
+class ActionEnd : public ActionsTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ActionEnd, NodeHoldsTheExactEndValue) {
+  node->setPosition(3.3f, 7.7f);
+  node->setRotation3D(Vec3(100, 0, 10));
+  node->setScale(0.2f);
+  node->setOpacity(200);
+  node->runAction(GetParam().make());
+  run(6.0f);
+  GetParam().check(node);
+  EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ActionEnd,
+    ::testing::Values(
+        EndCase{"MoveToEased", [] { return EaseSineOut::create(MoveTo::create(4, Vec2(200, 500))); },
+                [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(200, 500)); }},
+        EndCase{"ScaleToEased", [] { return EaseSineOut::create(ScaleTo::create(4, 1)); },
+                [](Node* n) { EXPECT_EQ(n->getScaleX(), 1.f); EXPECT_EQ(n->getScaleY(), 1.f); }},
+        EndCase{"Rotate3DByBackOut", [] { return EaseBackOut::create(RotateBy::create(4.5f, Vec3(-100, 0, 0))); },
+                [](Node* n) { EXPECT_EQ(n->getRotation3D(), Vec3(0, 0, 10)); }},
+        EndCase{"RotateToShortWay", [] { return RotateTo::create(1, -350.f); },
+                [](Node* n) { EXPECT_EQ(n->getRotation(), -350.f); }},
+        EndCase{"FadeTo", [] { return FadeTo::create(0.2f, 40); }, [](Node* n) { EXPECT_EQ(n->getOpacity(), 40); }},
+        EndCase{"FadeOutIn", [] { return Sequence::create(FadeOut::create(0.3f), FadeIn::create(0.3f), nullptr); },
+                [](Node* n) { EXPECT_EQ(n->getOpacity(), 255); }},
+        EndCase{"BezierBy",
+                [] { return BezierBy::create(1.3f, BezierConfig{{50, 300}, {-80, 90}, {17.5f, -40}}); },
+                [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(3.3f + 17.5f, 7.7f - 40)); }},
+        EndCase{"SplineByReturnsHome",
+                [] {
+                  // The boss's dash: out and back to where it started, tension 0, eased out.
+                  auto* pts = PointArray::create({{0, 0}, {80, -300}, {500, -900}, {700, -600}, {500, 400}, {0, 0}});
+                  return EaseSineOut::create(CardinalSplineBy::create(5.5f, pts, 0));
+                },
+                [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(3.3f, 7.7f)); }},
+        EndCase{"JumpBy", [] { return JumpBy::create(0.7f, Vec2(-30, 10), 50, 2); },
+                [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(3.3f - 30, 7.7f + 10)); }}),
+    [](const ::testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ActionsTest, ProgressFromToDrivesAPercentageTarget) {
+  auto* bar = createWithInit<Bar>();
+  scene->addChild(bar);
+  bar->runAction(ProgressFromTo::create(0.5f, 100, 35));
+  run(0.25f);
+  EXPECT_NEAR(bar->pct, 67.5f, 0.2f);
+  run(0.25f);
+  EXPECT_EQ(bar->pct, 35.f);
+}
+
+struct EaseCase {
+  float (*fn)(float);
+  float t, expected;
+};
+
+class Easing : public ::testing::TestWithParam<EaseCase> {};
+
+TEST_P(Easing, CurveAtKnownPoints) { EXPECT_NEAR(GetParam().fn(GetParam().t), GetParam().expected, 1e-5); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Easing,
+    ::testing::Values(EaseCase{easing::sineIn, 0.5f, 1 - std::sqrt(0.5f)}, EaseCase{easing::sineOut, 0.5f, std::sqrt(0.5f)},
+                      EaseCase{easing::sineInOut, 0.25f, 0.5f * (1 - std::sqrt(0.5f))},
+                      EaseCase{easing::sineInOut, 0.5f, 0.5f}, EaseCase{easing::quadInOut, 0.25f, 0.125f},
+                      EaseCase{easing::quadInOut, 0.75f, 0.875f},
+                      // Back out overshoots: 1 + u^2 ((s + 1) u + s) with u = t - 1, s = 1.70158.
+                      EaseCase{easing::backOut, 0.5f, 1.0876975f}, EaseCase{easing::backOut, 0.8f, 1.0464506f},
+                      EaseCase{easing::sineIn, 1.f, 1.f}, EaseCase{easing::sineOut, 0.f, 0.f},
+                      EaseCase{easing::backOut, 1.f, 1.f}, EaseCase{easing::quadInOut, 1.f, 1.f}));
+
+TEST_F(ActionsTest, SequenceRunsMembersInTurnEvenWhenOneFrameSpansSeveral) {
+  std::vector<std::string> calls;
+  node->runAction(Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), CallFunc::create([&] { calls.push_back("a"); }),
+                                   MoveBy::create(0.5f, Vec2(0, 10)), CallFunc::create([&] { calls.push_back("b"); }),
+                                   nullptr));
+  sm->step(0.25f);
+  EXPECT_EQ(node->getPosition(), Vec2(5, 0));
+  sm->step(2.0f);  // everything left, in one frame, in order, on exact values
+  EXPECT_EQ(node->getPosition(), Vec2(10, 10));
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(ActionsTest, SpawnLastsAsLongAsItsLongestMember) {
+  // The boss's entrance: members of different lengths, then the next step.
+  bool next = false;
+  node->setScale(0.2f);
+  node->runAction(Sequence::create(
+      Spawn::create(EaseSineOut::create(MoveTo::create(4, Vec2(200, 500))), EaseSineOut::create(ScaleTo::create(4, 1)),
+                    EaseBackOut::create(RotateBy::create(4.5f, Vec3(-100, 0, 0))), nullptr),
+      CallFunc::create([&] { next = true; }), nullptr));
+  run(4.0f);
+  EXPECT_EQ(node->getPosition(), Vec2(200, 500));
+  EXPECT_FALSE(next);
+  run(0.5f);
+  EXPECT_TRUE(next);
+  EXPECT_EQ(node->getRotation3D(), Vec3(-100, 0, 0));
+}
+
+TEST_F(ActionsTest, RepeatsOfRelativeMovesAccumulateAndForeverKeepsItsPeriod) {
+  node->runAction(Repeat::create(MoveBy::create(0.1f, Vec2(1, 0)), 5));
+  Node* spinner = Node::create();
+  scene->addChild(spinner);
+  // A patrol: there and back forever.
+  auto* leg = MoveBy::create(1.0f, Vec2(0, 550));
+  spinner->runAction(RepeatForever::create(Sequence::create(leg, leg->reverse(), nullptr)));
+  run(10.5f);
+  EXPECT_EQ(node->getPosition(), Vec2(5, 0));
+  EXPECT_NEAR(spinner->getPositionY(), 275, 0.05f);  // 5 full laps and half a leg, no drift
+  EXPECT_EQ(spinner->getNumberOfRunningActions(), 1u);
+}
+
+TEST_F(ActionsTest, ReversesUndoRelativeActions) {
+  node->setPosition(10, 10);
+  node->setRotation(5);
+  auto* there = Spawn::create(MoveBy::create(0.8f, Vec2(0, 120)), RotateBy::create(0.4f, 90.f), nullptr);
+  node->runAction(Sequence::create(there, there->reverse(), nullptr));
+  run(0.8f);
+  EXPECT_EQ(node->getPosition(), Vec2(10, 130));
+  run(0.8f);
+  EXPECT_EQ(node->getPosition(), Vec2(10, 10));
+  EXPECT_EQ(node->getRotation(), 5.f);
+  EXPECT_EQ(MoveTo::create(1, Vec2())->reverse(), nullptr);
+  auto* spline = CardinalSplineBy::create(1, PointArray::create({{0, 0}, {50, 20}, {80, -40}}), 0.5f);
+  node->runAction(Sequence::create(spline, spline->reverse(), nullptr));
+  run(2.0f);
+  EXPECT_EQ(node->getPosition(), Vec2(10, 10));
+}
+
+TEST_F(ActionsTest, CallBacksMayStopEverythingOrRemoveTheNode) {
+  int after = 0;
+  node->runAction(Sequence::create(MoveBy::create(0.1f, Vec2(5, 0)), CallFunc::create([&] { node->stopAllActions(); }),
+                                   CallFunc::create([&] { ++after; }), nullptr));
+  node->runAction(MoveBy::create(1.0f, Vec2(0, 100)));
+  run(1.0f);
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(node->getPosition().x, 5.f);
+  EXPECT_LT(node->getPosition().y, 20.f);  // stopped after 0.1 s
+
+  Node* doomed = Node::create();
+  scene->addChild(doomed);
+  doomed->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { ++after; }),
+                                     nullptr));
+  run(0.5f);
+  EXPECT_EQ(scene->getChildrenCount(), 1u);  // freed with its actions (ASan watches)
+  EXPECT_EQ(after, 0);
+}
+
+TEST_F(ActionsTest, TagsFindAndStopActions) {
+  Action* a = MoveBy::create(1, Vec2(10, 0));
+  a->setTag(7);
+  node->runAction(a);
+  node->runAction(RotateBy::create(1, 90.f));
+  EXPECT_EQ(node->getActionByTag(7), a);
+  node->stopActionByTag(7);
+  EXPECT_EQ(node->getActionByTag(7), nullptr);
+  EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+  run(1.0f);
+  EXPECT_EQ(node->getPositionX(), 0.f);
+  EXPECT_EQ(node->getRotation(), 90.f);
+}
+
+TEST_F(ActionsTest, EasedMoveSequenceOfTheBossEndsSeventyHigher) {
+  node->setPosition(200, 500);
+  node->runAction(Sequence::create(EaseSineInOut::create(MoveBy::create(2, Vec2(200, 20))),
+                                   EaseSineInOut::create(MoveBy::create(4, Vec2(-400, 30))),
+                                   EaseSineInOut::create(MoveBy::create(2, Vec2(200, 20))), nullptr));
+  run(8.0f);
+  EXPECT_EQ(node->getPosition(), Vec2(200, 570));
+}
