@@ -15,6 +15,12 @@ void generateLayouts();      // UI layout files
 void generateParticles();    // particle definitions
 void generateShaders();
 
+class Image;
+// The model skins as painted, by file name (filled by generatePalettes).
+const Image& paletteImage(const std::string& file);
+// Picture of a player craft (0, 1, 2 as the stored craft choice), rendered from its model.
+Image craftPortrait(int choice, int w, int h);
+
 // Font files from Debian packages; the generator renders them with FreeType.
 std::string fontPath(const std::string& which);  // "heavy", "bold", "regular"
 

@@ -226,8 +226,9 @@ void MeshBuilder::bounds(V3& lo, V3& hi) const {
 
 qe::Mat4 nodeRotation(float rx, float ry, float rz) {
   const float d = float(M_PI) / 180.f;
-  // x first, then y, then z; z is the 2D rotation, clockwise on screen, hence the sign.
-  return qe::Mat4::rotationZ(-rz * d) * qe::Mat4::rotationY(ry * d) * qe::Mat4::rotationX(rx * d);
+  // As the engine's node does it: x first, then y, then z, each angle clockwise (the 2D
+  // rotation's convention carried to all three axes).
+  return qe::Mat4::rotationZ(-rz * d) * qe::Mat4::rotationY(-ry * d) * qe::Mat4::rotationX(-rx * d);
 }
 
 static int bandFor(V3 n) {

@@ -8,6 +8,7 @@
 
 #include "Gen.h"
 #include "Mesh.h"
+#include "Raster.h"
 
 namespace gen {
 
@@ -93,7 +94,7 @@ MeshBuilder heavyCraft() {
   return mb;
 }
 
-// Fodder, "3.obj" (scale 3, rotation (180, 180, 180)): the basic enemy, 56 px across,
+// Fodder, "3.obj" (scale 3, rotation (180, 180, 180)): the basic enemy, 70 px across,
 // small enough that a formation of five fits a third of the screen.
 MeshBuilder fodder() {
   MeshBuilder mb;
@@ -105,6 +106,7 @@ MeshBuilder fodder() {
   w.mirrorX();
   mb.append(w);
   mb.loft({ring(12, 0, 5, 1, 1, 6), ring(6, 0, 8, 4, 3, 6), ring(-4, 0, 6, 3.5f, 2.5f, 6)}, kGlass, true, true);
+  mb.transform(qe::Mat4::scaling(1.25f, 1.25f, 1.25f));
   turnNoseDown(mb);
   return mb;
 }
@@ -356,6 +358,16 @@ MeshBuilder turretHead() {
 }
 
 }  // namespace
+
+Image craftPortrait(int choice, int w, int h) {
+  // Seen from above and behind, banking a little: how the player knows it in flight.
+  qe::Mat4 view = qe::Mat4::rotationX(-0.75f) * qe::Mat4::rotationY(0.35f);
+  if (choice == 1) return renderModel(bake(heavyCraft(), {3.8f, 190, 177, 0}, "11"), {3.8f, 190, 177, 0},
+                                      paletteImage("11hao.jpg"), view, w, h, 1.9f);
+  const char* skin = choice == 2 ? "planeG.jpg" : "Fuse_B.jpg";
+  return renderModel(bake(playerCraft(), {0.8f, 90, 180, 0}, "1"), {0.8f, 90, 180, 0}, paletteImage(skin), view, w,
+                     h, 1.9f);
+}
 
 void generateModels() {
   write(playerCraft(), {0.8f, 90, 180, 0}, "1.c3b");

@@ -3,6 +3,7 @@
 // so a skin shared by a player craft and an enemy still tells them apart.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "Gen.h"
 #include "Image.h"
@@ -52,7 +53,14 @@ const Skin kSkins[] = {
      0xA0A494, 0xE0C040, 0x2A2C26, 0x4E5636, 0xE04A2A, 0xFFC93A, 0xB07A12, 0xE8E8E0, 0x161814, 1},
 };
 
-const float kBandLevel[4] = {0.50f, 0.74f, 0.92f, 1.12f};
+std::map<std::string, Image>& painted() {
+  static std::map<std::string, Image> m;
+  return m;
+}
+
+// The engine lights 3D sprites too, so the baked bands stay gentle: they keep the facets
+// apart where the live light alone would not.
+const float kBandLevel[4] = {0.72f, 0.86f, 1.0f, 1.12f};
 
 RGBA bandColour(RGBA c, int band) { return shade(c, kBandLevel[band]); }
 
@@ -120,12 +128,15 @@ void paintSkin(const Skin& s, uint32_t seed) {
         }
     }
   }
+  painted()[s.file] = img;
   std::string f = s.file;
   bool png = f.size() > 4 && f.substr(f.size() - 4) == ".png";
   if (png) img.writePng(f); else img.writeJpg(f, 90);
 }
 
 }  // namespace
+
+const Image& paletteImage(const std::string& file) { return painted().at(file); }
 
 void generatePalettes() {
   uint32_t seed = 11;
