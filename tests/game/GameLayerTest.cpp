@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "Bullets.h"
+#include "GameControllers.h"
+#include "GameLayer.h"
+#include "GameMap.h"
+#include "GameTestEnv.h"
+#include "MainScen.h"
+#include "Player.h"
+#include "engine/2d/MotionStreak.h"
+#include "engine/2d/ParticleSystem.h"
+#include "engine/2d/TMXTiledMap.h"
+#include "engine/base/Random.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Scheduler.h"
+
+class GameLayerTest : public GameTestEnv {
+ protected:
+  GameLayer* startBattle() {
+    runScene(MainScen::createScene());
+    auto* hud = scene()->getChildByTag<MainScen>(MainScen::kTag);
+    return hud ? hud->getChildByTag<GameLayer>(MainScen::kGameLayerTag) : nullptr;
+  }
+  static float fullHeight(qe::TMXTiledMap* map) { return map->getMapSize().height * map->getTileSize().height; }
+};
+
+TEST_F(GameLayerTest, LevelIndexFromStoredLevel) {
+  for (int stored = 0; stored <= 3; ++stored) {
+    store()->setIntegerForKey("disLeve", stored);
+    GameLayer* gl = startBattle();
+    ASSERT_NE(gl, nullptr);
+    EXPECT_EQ(gl->getLevelIndex(), stored);
+    EXPECT_EQ(gl->getGameMap()->getthisLevel().asInt(), stored);
+  }
+  // Beyond the last map a map is drawn at random, 4 included.
+  std::set<int> seen;
+  for (int stored : {4, 5, 11}) {
+    store()->setIntegerForKey("disLeve", stored);
+    for (unsigned seed = 1; seed <= 25; ++seed) {
+      qe::Random::seed(seed);
+      GameLayer* gl = startBattle();
+      ASSERT_GE(gl->getLevelIndex(), 0);
+      ASSERT_LE(gl->getLevelIndex(), 4);
+      seen.insert(gl->getLevelIndex());
+    }
+  }
+  EXPECT_EQ(seen.size(), 5u);
+}
+
+TEST_F(GameLayerTest, ScrollingCopiesHandOver) {
+  GameLayer* gl = startBattle();
+  qe::TMXTiledMap* first = gl->getCurrentScrollMap();
+  ASSERT_NE(first, nullptr);
+  const float full = fullHeight(first);
+  EXPECT_FLOAT_EQ(gl->getRemainingScroll(), full - 200);
+  EXPECT_EQ(first->getParent(), gl);
+
+  const float dt = 1.0f / 60;
+  // Up to the frame where the remaining scroll first drops to the screen height.
+  int guard = 0;
+  while (gl->getRemainingScroll() - 200 * dt > 960) {
+    step(1, dt);
+    EXPECT_EQ(gl->getNextScrollMap(), nullptr);
+    ASSERT_LT(++guard, 100000);
+  }
+  step(1, dt);
+  qe::TMXTiledMap* second = gl->getNextScrollMap();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->getParent(), gl);
+  EXPECT_EQ(second->getPosition(), qe::Vec2(0, 960));
+
+  while (gl->getRemainingScroll() - 200 * dt > 0) {
+    step(1, dt);
+    EXPECT_EQ(gl->getCurrentScrollMap(), first);
+    ASSERT_LT(++guard, 100000);
+  }
+  first->retain();
+  step(1, dt);
+  EXPECT_EQ(first->getParent(), nullptr);
+  first->release();
+  EXPECT_EQ(gl->getCurrentScrollMap(), second);
+  EXPECT_EQ(gl->getNextScrollMap(), nullptr);
+  EXPECT_FLOAT_EQ(gl->getRemainingScroll(), full);
+  // Once steady, the map's top edge runs 300 pixels above the remaining scroll.
+  EXPECT_NEAR(second->getPositionY() + full - gl->getRemainingScroll(), 300, 2);
+}
+
+TEST_F(GameLayerTest, GroundMapCreepsHalfAPixelAFrameWhateverTheFrameTime) {
+  GameLayer* gl = startBattle();
+  GameMap* ground = gl->getGameMap();
+  ASSERT_NE(ground, nullptr);
+  EXPECT_EQ(gl->getChildren().at(0), ground);
+  const float y0 = ground->getPositionY();
+  step(10, 1.0f / 60);
+  EXPECT_FLOAT_EQ(ground->getPositionY(), y0 - 5);
+  step(10, 1.0f / 20);
+  EXPECT_FLOAT_EQ(ground->getPositionY(), y0 - 10);
+}
+
+TEST_F(GameLayerTest, PlayerFliesInThenGetsItsUpdate) {
+  GameLayer* gl = startBattle();
+  Player* player = gl->getPlayer();
+  ASSERT_NE(player, nullptr);
+  auto* scheduler = qe::SceneManager::getInstance()->getScheduler();
+  EXPECT_EQ(player->getPosition(), qe::Vec2(240, -900));
+  EXPECT_EQ(player->getLocalZOrder(), 5);
+  advance(0.7f, 0.05f);
+  EXPECT_EQ(player->getPosition(), qe::Vec2(240, -900));
+  advance(1.7f, 0.05f);
+  EXPECT_FALSE(scheduler->isUpdateScheduled(player));
+  // Two whole turns about the vertical axis, nearly done.
+  EXPECT_GT(player->getRotation3D().y, 700);
+  EXPECT_LT(player->getRotation3D().y, 720);
+  advance(0.1f, 0.05f);
+  EXPECT_EQ(player->getPosition(), qe::Vec2(240, 200));
+  EXPECT_TRUE(scheduler->isUpdateScheduled(player));
+}
+
+TEST_F(GameLayerTest, BattleOverStopsEverythingOnceWithoutACollisionPass) {
+  GameLayer* gl = startBattle();
+  step(30);
+  Player* player = gl->getPlayer();
+  ASSERT_NE(player, nullptr);
+  qe::RefPtr<Player> keep(player);
+  qe::Node* trail = player->getTrail();
+  qe::Node* flame = player->getEmissionPart();
+  ASSERT_NE(trail, nullptr);
+  ASSERT_NE(flame, nullptr);
+
+  // A shot outside the play field would be removed by the collision pass.
+  Bullet* stray = BulletController::spawnBullet(kBullet, qe::Vec2(-500, -500), qe::Vec2(0, 0));
+  ASSERT_NE(stray, nullptr);
+
+  GameLayer::isDie = true;
+  const float groundY = gl->getGameMap()->getPositionY();
+  step(1);
+  EXPECT_EQ(gl->getPlayer(), nullptr);
+  EXPECT_EQ(keep->getParent(), nullptr);
+  EXPECT_FALSE(gl->getChildren().contains(trail));
+  EXPECT_FALSE(gl->getChildren().contains(flame));
+  EXPECT_TRUE(BulletController::bullets.contains(stray));
+  EXPECT_FALSE(gl->isScheduled(&GameLayer::gameMaster));
+  EXPECT_FALSE(gl->isScheduled(&GameLayer::tankShoot));
+  EXPECT_FALSE(gl->isScheduled(&GameLayer::htankShoot));
+  EXPECT_EQ(gl->getNumberOfRunningActions(), 0u);
+  EXPECT_FALSE(keep->isScheduled(&Player::shoot));
+  const float afterY = gl->getGameMap()->getPositionY();
+  EXPECT_FLOAT_EQ(afterY, groundY - 0.5f);
+
+  step(20);
+  EXPECT_FLOAT_EQ(gl->getGameMap()->getPositionY(), afterY);
+}
