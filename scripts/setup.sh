@@ -13,4 +13,4 @@ if [ -n "$(echo $missing)" ]; then
 fi
 BUILD=${QARVO_BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${QARVO_CMAKE_ARGS:-}
-cmake --build "$BUILD" -j"$(nproc)"
+cmake --build "$BUILD" -j"${QARVO_JOBS:-$(nproc)}"

@@ -1,0 +1,42 @@
+#pragma once
+// The demo pilot: plays a battle as a fair player would. It looks at the scene graph
+// (where things are and how they moved since the last frame) and answers with one finger's
+// relative drag through the host's touch path, never touching the game's objects. Outside
+// a battle it does nothing, and it keeps its finger away from the pause button.
+#include <cstdint>
+#include <unordered_map>
+
+#include "engine/base/Types.h"
+
+namespace qe {
+class Node;
+}
+
+namespace qarvo_host {
+
+class Host;
+
+class Autopilot {
+ public:
+  explicit Autopilot(Host& host) : host_(host) {}
+  void beforeFrame(uint64_t frame, double dt);
+
+ private:
+  struct Seen {
+    qe::Vec2 pos;
+    qe::Vec2 vel;  // points per second, from the last two sightings
+    uint64_t frame = 0;
+  };
+  void lift();
+
+  Host& host_;
+  std::unordered_map<const qe::Node*, Seen> seen_;
+  bool fingerDown_ = false;
+  qe::Vec2 finger_;
+  qe::Vec2 lastPlayerPos_;
+  int stillFrames_ = 0;
+  int battleFrames_ = 0;
+  const qe::Node* battle_ = nullptr;
+};
+
+}  // namespace qarvo_host

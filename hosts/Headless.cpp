@@ -1,0 +1,82 @@
+// The headless driver: a fixed time step, no window, no sound card; offscreen GL through
+// surfaceless EGL when it is there, else the null renderer.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "Host.h"
+#include "Run.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/render/GLES2Backend.h"
+#include "engine/render/NullBackend.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/SceneManager.h"
+
+namespace qarvo_host {
+
+namespace {
+// Ten seconds of game time: a headless run always ends, even without --frames.
+constexpr uint64_t kDefaultFrames = 600;
+}
+
+int runHeadless(Host& host) {
+  const Options& o = host.options();
+  host.prepare(false);
+
+  // Surfaceless first: plain EGL would try X11 and fail without a display.
+  if (!std::getenv("EGL_PLATFORM")) setenv("EGL_PLATFORM", "surfaceless", 0);
+  std::unique_ptr<qe::EglOffscreenContext> gl;
+  qe::Renderer* renderer = qe::Renderer::getInstance();
+  if (o.renderer != "null") {
+    gl = qe::EglOffscreenContext::create(640, 960);
+    if (gl) {
+      renderer->setBackend(gl->makeBackend());
+    } else if (o.renderer == "gl") {
+      throw HostError{kExitEnvironment, "--renderer gl: no offscreen GL context (EGL surfaceless)"};
+    } else {
+      std::fprintf(stderr, "qarvo: no offscreen GL; drawing with the null renderer\n");
+    }
+  }
+  if (!gl) {
+    if (!o.screenshots.empty())
+      throw HostError{kExitUsage, "--screenshot needs the gl renderer, and no GL context could be made"};
+    renderer->setBackend(std::make_unique<qe::NullBackend>());
+  }
+
+  // Sound is recorded, not played: runs stay quiet and repeatable.
+  qe::AudioEngine::getInstance()->setBackend(std::make_unique<qe::NullAudioBackend>());
+
+  qe::SceneManager* sm = qe::SceneManager::getInstance();
+  sm->setRenderer(renderer);
+  sm->getEventDispatcher()->setControllerDiscoveryHandler([&host] {
+    host.controllerConnected(0, "script");
+  });
+
+  host.createApplication();
+  // The "phone" case: the view exists before launch, so the game opens no window.
+  sm->setOpenGLView(qe::GLView::createWithFrameSize("headless", qe::Size(640, 960)));
+  host.finishLaunching();
+
+  uint64_t frames = o.framesSet ? o.frames : std::max(kDefaultFrames, host.lastRequestedFrame());
+  int code = kExitOk;
+  for (uint64_t f = 1; f <= frames; ++f) {
+    bool goOn = host.runFrame(f, o.dt);
+    host.afterFrame(f);
+    if (!goOn) break;
+  }
+  if (host.screenshotFailed()) code = kExitEnvironment;
+  shutdownEngine(host);
+  gl.reset();
+  return code;
+}
+
+void shutdownEngine(Host& host) {
+  host.shutdown();
+  qe::SceneManager::destroyInstance();
+  qe::Renderer::getInstance()->setBackend(nullptr);
+  qe::AudioEngine::end();
+}
+
+}  // namespace qarvo_host

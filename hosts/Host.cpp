@@ -1,0 +1,370 @@
+#include "Host.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "Autopilot.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/JsonWriter.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Jni.h"
+#include "engine/platform/ScreenRegistry.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/platform/StateRegistry.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+
+namespace fs = std::filesystem;
+
+namespace qarvo_host {
+
+namespace {
+
+// Touch ids: scripts and the pilot use one finger, `press` its own so it never
+// interrupts a drag in progress.
+constexpr int kPressTouchId = 9;
+
+FILE* g_logCopy = nullptr;
+
+std::string joinNames(const std::vector<std::string>& names) {
+  std::string s;
+  for (const auto& n : names) s += (s.empty() ? "" : ", ") + n;
+  return s.empty() ? "(none registered)" : s;
+}
+
+bool isVisibleChain(const qe::Node* n) {
+  for (; n; n = n->getParent())
+    if (!n->isVisible()) return false;
+  return true;
+}
+
+void findLast(qe::Node* n, const std::string& name, bool isTag, int tag, qe::Node*& found) {
+  if (!n->isVisible()) return;
+  if (n->getName() == name || (isTag && n->getTag() == tag)) found = n;
+  for (qe::Node* c : n->getChildren()) findLast(c, name, isTag, tag, found);
+}
+
+}  // namespace
+
+const char* const kDiagScreenName = "_diag";
+
+Host::Host(Options options) : opts_(std::move(options)) {}
+
+Host::~Host() { shutdown(); }
+
+void Host::setUpLogCopy() {
+  if (opts_.logFile.empty()) return;
+  g_logCopy = std::fopen(opts_.logFile.c_str(), "w");
+  if (!g_logCopy)
+    throw HostError{kExitEnvironment, "--log-file " + opts_.logFile + ": cannot write the file"};
+  qe::LogSink previous = qe::getLogSink();
+  qe::setLogSink([previous](qe::LogPriority p, std::string_view tag, std::string_view msg) {
+    if (previous) previous(p, tag, msg);
+    if (g_logCopy) {
+      std::fprintf(g_logCopy, "%c/%.*s: %.*s\n", qe::logPriorityLetter(p),
+                   static_cast<int>(tag.size()), tag.data(), static_cast<int>(msg.size()),
+                   msg.data());
+      std::fflush(g_logCopy);
+    }
+  });
+}
+
+void Host::setUpAssets() {
+  std::string dir = opts_.assets.empty() ? std::string(QARVO_DEFAULT_ASSET_DIR) : opts_.assets;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    if (opts_.assets.empty())
+      throw HostError{kExitEnvironment, "the game's assets are not at " + dir +
+                                            ": build them first (cmake --build <build> --target assets)"};
+    throw HostError{kExitUsage, "--assets " + dir + ": no such directory"};
+  }
+  qe::FileUtils::getInstance()->setAssetRoot(fs::absolute(dir, ec).string());
+}
+
+namespace {
+bool writableDirectory(const std::string& dir, std::string& why) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir, ec)) {
+    why = "cannot create the directory";
+    return false;
+  }
+  std::string probe = (fs::path(dir) / ".qarvo-write-test").string();
+  FILE* f = std::fopen(probe.c_str(), "w");
+  if (!f) {
+    why = "the directory is not writable";
+    return false;
+  }
+  std::fclose(f);
+  fs::remove(probe, ec);
+  return true;
+}
+}  // namespace
+
+void Host::setUpSettings() {
+  std::string dir = opts_.dataDir.empty() ? qe::SettingsStore::defaultDirectory() : opts_.dataDir;
+  std::string why;
+  if (!writableDirectory(dir, why)) {
+    if (!opts_.dataDir.empty())
+      throw HostError{kExitEnvironment, "--data-dir " + dir + ": " + why};
+    // The default place is not ours to fix (read-only home): play, but remember nothing.
+    std::string tmp = (fs::temp_directory_path() / ("qarvo-" + std::to_string(getpid()))).string();
+    std::fprintf(stderr, "qarvo: the save directory %s: %s; saving to %s for this run only\n",
+                 dir.c_str(), why.c_str(), tmp.c_str());
+    if (!writableDirectory(tmp, why)) throw HostError{kExitEnvironment, tmp + ": " + why};
+    dir = tmp;
+  }
+  qe::SettingsStore* store = qe::SettingsStore::getInstance();
+  store->setDirectory(dir);
+  for (const auto& [key, value] : opts_.sets) {
+    SettingValue sv;
+    std::string error;
+    if (!parseSetting(key, value, sv, error)) throw HostError{kExitUsage, error};
+    if (sv.isBool)
+      store->setBoolForKey(sv.key, sv.boolValue);
+    else
+      store->setIntegerForKey(sv.key, sv.intValue);
+    if (!store->lastWriteSucceeded())
+      throw HostError{kExitEnvironment, "--set " + key + ": the settings store could not be written in " + dir};
+  }
+}
+
+void Host::prepare(bool windowed) {
+  setUpLogCopy();
+  setUpAssets();
+  setUpSettings();
+
+  uint64_t seed = opts_.seed;
+  if (!opts_.seedSet) {
+    // Headless runs repeat by default; a window plays a new game each time.
+    seed = windowed ? static_cast<uint64_t>(
+                          std::chrono::steady_clock::now().time_since_epoch().count())
+                    : 1;
+  }
+  qe::Random::seed(seed);
+
+  std::string cp = opts_.javaClassPathSet ? opts_.javaClassPath : std::string(QARVO_DEFAULT_JAR);
+  std::error_code ec;
+  if (!opts_.javaClassPathSet && !fs::exists(cp, ec)) cp.clear();
+  qe::Jni::setClassPath(cp);
+
+  if (!opts_.script.empty()) {
+    std::string error;
+    if (!loadScript(opts_.script, script_, error)) throw HostError{kExitUsage, error};
+  }
+
+  if (!opts_.dumpFile.empty()) {
+    dumpOut_ = std::fopen(opts_.dumpFile.c_str(), "w");
+    if (!dumpOut_)
+      throw HostError{kExitEnvironment, "--dump-file " + opts_.dumpFile + ": cannot write the file"};
+    ownDumpOut_ = true;
+  } else {
+    dumpOut_ = stdout;
+  }
+
+  // What the engine itself can say about the frame loop, next to the game's state.
+  qe::StateRegistry::getInstance().registerProvider("engine", [](nlohmann::json& out) {
+    qe::SceneManager* sm = qe::SceneManager::getInstance();
+    out = {{"animating", sm->isAnimating()},
+           {"paused", sm->isPaused()},
+           {"frames", sm->getFrameCount()}};
+  });
+}
+
+void Host::createApplication() {
+  qarvoNativeInit();
+  qe::Application* app = qe::Application::getInstance();
+  if (!app) throw HostError{kExitEnvironment, "the game's start-up hook made no application"};
+  app->initGLContextAttrs();
+}
+
+void Host::finishLaunching() {
+  qe::Application* app = qe::Application::getInstance();
+  if (!app->applicationDidFinishLaunching())
+    throw HostError{kExitEnvironment, "the game did not finish launching"};
+
+  if (!opts_.start.empty()) {
+    qe::Scene* scene = nullptr;
+    auto& reg = qe::ScreenRegistry::getInstance();
+    if (opts_.start == kDiagScreenName) {
+      scene = createDiagScene();
+    } else {
+      if (!reg.has(opts_.start))
+        throw HostError{kExitUsage, "--start " + opts_.start + ": unknown screen; known: " +
+                                        joinNames(reg.names())};
+      scene = reg.create(opts_.start);
+    }
+    if (!scene) throw HostError{kExitEnvironment, "--start " + opts_.start + ": the screen could not be built"};
+    qe::SceneManager::getInstance()->replaceScene(scene);
+  }
+  if (opts_.autopilot) pilot_ = std::make_unique<Autopilot>(*this);
+}
+
+void Host::touchBegan(int id, qe::Vec2 p) {
+  qe::SceneManager::getInstance()->getEventDispatcher()->dispatchTouchBegan(id, p);
+}
+void Host::touchMoved(int id, qe::Vec2 p) {
+  qe::SceneManager::getInstance()->getEventDispatcher()->dispatchTouchMoved(id, p);
+}
+void Host::touchEnded(int id, qe::Vec2 p) {
+  qe::SceneManager::getInstance()->getEventDispatcher()->dispatchTouchEnded(id, p);
+}
+void Host::controllerConnected(int device, const std::string& name) {
+  qe::SceneManager::getInstance()->getEventDispatcher()->dispatchControllerConnected(device, name);
+}
+void Host::controllerDisconnected(int device) {
+  qe::SceneManager::getInstance()->getEventDispatcher()->dispatchControllerDisconnected(device);
+}
+void Host::controllerKey(int device, int code, bool down, float value) {
+  auto* d = qe::SceneManager::getInstance()->getEventDispatcher();
+  if (!d->getController(device)) d->dispatchControllerConnected(device, "host");
+  d->dispatchControllerKey(device, code, down, value);
+}
+void Host::controllerAxis(int device, int code, float value) {
+  auto* d = qe::SceneManager::getInstance()->getEventDispatcher();
+  if (!d->getController(device)) d->dispatchControllerConnected(device, "host");
+  d->dispatchControllerAxis(device, code, value);
+}
+
+void Host::enterBackground() {
+  if (background_) return;
+  background_ = true;
+  if (auto* app = qe::Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+void Host::enterForeground() {
+  if (!background_) return;
+  background_ = false;
+  if (auto* app = qe::Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+bool Host::findPressTarget(qe::Node* root, const std::string& name, qe::Vec2& centre) {
+  if (!root) return false;
+  char* end = nullptr;
+  long tag = std::strtol(name.c_str(), &end, 10);
+  bool isTag = !name.empty() && *end == '\0';
+  qe::Node* found = nullptr;
+  findLast(root, name, isTag, static_cast<int>(tag), found);
+  if (!found || !isVisibleChain(found)) return false;
+  const qe::Size& s = found->getContentSize();
+  centre = found->convertToWorldSpace(qe::Vec2(s.width / 2, s.height / 2));
+  return true;
+}
+
+void Host::deliverScript(uint64_t frame) {
+  // Lines for frames already past (a script starting at frame 0 cannot exist) are skipped.
+  while (scriptPos_ < script_.size() && script_[scriptPos_].frame < frame) ++scriptPos_;
+  for (; scriptPos_ < script_.size() && script_[scriptPos_].frame == frame; ++scriptPos_) {
+    const ScriptEvent& e = script_[scriptPos_];
+    using K = ScriptEvent::Kind;
+    switch (e.kind) {
+      case K::TouchBegin: touchBegan(0, {e.x, e.y}); break;
+      case K::TouchMove: touchMoved(0, {e.x, e.y}); break;
+      case K::TouchEnd: touchEnded(0, {e.x, e.y}); break;
+      case K::KeyDown: controllerKey(0, e.code, true, e.value); break;
+      case K::KeyUp: controllerKey(0, e.code, false, 0); break;
+      case K::Axis: controllerAxis(0, e.code, e.value); break;
+      case K::Background: enterBackground(); break;
+      case K::Foreground: enterForeground(); break;
+      case K::Press: {
+        qe::Vec2 c;
+        if (findPressTarget(qe::SceneManager::getInstance()->getRunningScene(), e.name, c)) {
+          touchBegan(kPressTouchId, c);
+          touchEnded(kPressTouchId, c);
+          qe::log(qe::LogPriority::Info, "host", "script line %d: press %s at (%.1f, %.1f)", e.line,
+                  e.name.c_str(), c.x, c.y);
+        } else {
+          qe::log(qe::LogPriority::Error, "host",
+                  "script line %d: press %s: no visible node of that name or tag on frame %llu",
+                  e.line, e.name.c_str(), static_cast<unsigned long long>(frame));
+        }
+        break;
+      }
+    }
+  }
+}
+
+bool Host::runFrame(uint64_t frame, double dt) {
+  deliverScript(frame);
+  if (pilot_) pilot_->beforeFrame(frame, dt);
+  qe::SceneManager* sm = qe::SceneManager::getInstance();
+  sm->step(static_cast<float>(dt));
+  return !sm->isEndRequested();
+}
+
+void Host::writeDump(uint64_t frame) {
+  qe::SceneManager* sm = qe::SceneManager::getInstance();
+  qe::JsonWriter w;
+  w.beginObject();
+  w.field("frame", static_cast<uint64_t>(frame));
+  w.field("time", sm->getTotalTime());
+  w.key("scene");
+  if (qe::Scene* s = sm->getRunningScene())
+    s->dump(w);
+  else
+    w.value(nullptr);
+  w.key("settings").beginObject();
+  for (const auto& [key, e] : qe::SettingsStore::getInstance()->entries()) {
+    w.key(key);
+    switch (e.type) {
+      case 'i': w.value(static_cast<int64_t>(std::strtoll(e.text.c_str(), nullptr, 10))); break;
+      case 'b': w.value(e.text == "true" || e.text == "1"); break;
+      case 'f': w.value(std::strtod(e.text.c_str(), nullptr)); break;
+      default: w.value(e.text); break;
+    }
+  }
+  w.endObject();
+  w.key("state").raw(qe::StateRegistry::getInstance().collect().dump());
+  w.endObject();
+  std::fputs(w.str().c_str(), dumpOut_);
+  std::fputc('\n', dumpOut_);
+  std::fflush(dumpOut_);
+}
+
+void Host::afterFrame(uint64_t frame) {
+  if (opts_.wantsDump(frame)) writeDump(frame);
+  for (const auto& s : opts_.screenshots) {
+    if (s.frame != frame) continue;
+    if (qe::Renderer::getInstance()->saveScreenshot(s.path))
+      qe::log(qe::LogPriority::Info, "host", "screenshot of frame %llu: %s",
+              static_cast<unsigned long long>(frame), s.path.c_str());
+    else {
+      screenshotFailed_ = true;
+      qe::log(qe::LogPriority::Error, "host", "screenshot of frame %llu to %s failed",
+              static_cast<unsigned long long>(frame), s.path.c_str());
+    }
+  }
+}
+
+uint64_t Host::lastRequestedFrame() const {
+  uint64_t last = 0;
+  for (const auto& s : opts_.screenshots) last = std::max(last, s.frame);
+  if (!opts_.dumpFrames.empty()) last = std::max(last, *opts_.dumpFrames.rbegin());
+  return last;
+}
+
+void Host::shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  pilot_.reset();
+  qe::StateRegistry::getInstance().unregisterProvider("engine");
+  if (ownDumpOut_ && dumpOut_) std::fclose(dumpOut_);
+  dumpOut_ = nullptr;
+  if (g_logCopy) {
+    qe::setLogSink(nullptr);
+    std::fclose(g_logCopy);
+    g_logCopy = nullptr;
+  }
+}
+
+}  // namespace qarvo_host

@@ -1,0 +1,97 @@
+#pragma once
+// What the window and the headless driver share: set-up from the options, the launch of
+// the game, and the frame: script and pilot input before it, dumps and screenshots after.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Options.h"
+#include "Script.h"
+#include "engine/base/Types.h"
+
+namespace qe {
+class Node;
+class Scene;
+}
+
+namespace qarvo_host {
+
+class Autopilot;
+
+// Exit codes: 0 done, 2 bad command line or script, 3 the environment cannot run the game.
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 2;
+constexpr int kExitEnvironment = 3;
+
+// A failure that ends the run with a message and an exit code.
+struct HostError {
+  int code;
+  std::string message;
+};
+
+class Host {
+ public:
+  explicit Host(Options options);
+  ~Host();
+
+  const Options& options() const { return opts_; }
+
+  // Log copy, assets, settings, seed, Java class path, script. Throws HostError.
+  void prepare(bool windowed);
+  // The start-up hook and the application's frame-buffer wishes (before any GL context).
+  void createApplication();
+  // The application's launch, then the --start screen. Throws HostError.
+  void finishLaunching();
+  // One frame numbered `frame` (from 1). False once the game asked to end.
+  bool runFrame(uint64_t frame, double dt);
+  // Writes the dump and screenshots of `frame`; call after the frame is drawn.
+  void afterFrame(uint64_t frame);
+  // The last frame screenshots or dumps were asked for (0 when none).
+  uint64_t lastRequestedFrame() const;
+
+  // Input as a player gives it, in design coordinates; script, window and pilot use these.
+  void touchBegan(int id, qe::Vec2 p);
+  void touchMoved(int id, qe::Vec2 p);
+  void touchEnded(int id, qe::Vec2 p);
+  void controllerKey(int device, int code, bool down, float value);
+  void controllerAxis(int device, int code, float value);
+  void controllerConnected(int device, const std::string& name);
+  void controllerDisconnected(int device);
+  void enterBackground();
+  void enterForeground();
+  bool inBackground() const { return background_; }
+
+  // The centre (world space) of the top-most visible node named or tagged `name`.
+  static bool findPressTarget(qe::Node* root, const std::string& name, qe::Vec2& centre);
+
+  // True when a requested screenshot could not be written.
+  bool screenshotFailed() const { return screenshotFailed_; }
+
+  // Tear down in a safe order (scene, renderer, audio) before the GL context goes.
+  void shutdown();
+
+ private:
+  void deliverScript(uint64_t frame);
+  void writeDump(uint64_t frame);
+  void setUpLogCopy();
+  void setUpAssets();
+  void setUpSettings();
+
+  Options opts_;
+  std::vector<ScriptEvent> script_;
+  size_t scriptPos_ = 0;
+  FILE* dumpOut_ = nullptr;
+  bool ownDumpOut_ = false;
+  std::unique_ptr<Autopilot> pilot_;
+  bool background_ = false;
+  bool shutDown_ = false;
+  bool screenshotFailed_ = false;
+};
+
+// Name of the host's own diagnostic screen (not the game's): a drag square and a button.
+extern const char* const kDiagScreenName;
+qe::Scene* createDiagScene();
+
+}  // namespace qarvo_host

@@ -1,0 +1,29 @@
+// qarvo: the desktop window, or with --headless the driver for tests, benchmarks and demos.
+#include <cstdio>
+#include <cstdlib>
+
+#include "Host.h"
+#include "Run.h"
+
+int main(int argc, char** argv) {
+  using namespace qarvo_host;
+  // Dumps go to stdout and must reach it even when a sanitizer ends the process.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  Options opts;
+  std::string error;
+  if (!parseOptions(argc, argv, opts, error)) {
+    std::fprintf(stderr, "qarvo: %s\n%s", error.c_str(), usageText());
+    return kExitUsage;
+  }
+  if (opts.help) {
+    std::fputs(usageText(), stdout);
+    return kExitOk;
+  }
+  try {
+    Host host(opts);
+    return opts.headless ? runHeadless(host) : runWindow(host);
+  } catch (const HostError& e) {
+    std::fprintf(stderr, "qarvo: %s\n", e.message.c_str());
+    return e.code;
+  }
+}

@@ -1,0 +1,63 @@
+// The host's command line and scripts: bad input is a clear message and exit code 2,
+// environment trouble a message and exit code 3, never a crash or a hang.
+#include <gtest/gtest.h>
+
+#include "HostRun.h"
+
+using e2e::runHost;
+using e2e::TempDir;
+
+namespace {
+
+TEST(HostCommandLine, BadInputIsAClearMessageAndExitCode) {
+  TempDir dir;
+  std::string badScript = dir.write("bad.txt", "# comment\n\n2 touch-begin 10 10\n3 touch-move ten 20\n");
+  std::string unknownVerb = dir.write("verb.txt", "1 jump\n");
+  std::string frameZero = dir.write("zero.txt", "0 background\n");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--headless", "--bogus"}, 2, "unknown option --bogus"},
+      {{"--headless", "--data-dir", dir.file("data"), "--frames"}, 2, "--frames needs a value"},
+      {{"--headless", "--frames", "ten"}, 2, "--frames ten"},
+      {{"--headless", "--dt", "0"}, 2, "--dt 0"},
+      {{"--headless", "--renderer", "vulkan"}, 2, "--renderer vulkan"},
+      {{"--headless", "--set", "Ljinbi"}, 2, "KEY=VALUE"},
+      {{"--headless", "--set", "Ljinbi=lots"}, 2, "integer or true/false"},
+      {{"--headless", "--dump", "every:0"}, 2, "every:0"},
+      {{"--headless", "--dump", "3,x"}, 2, "'x'"},
+      {{"--headless", "--screenshot", "nopath"}, 2, "FRAME:PATH"},
+      {{"--headless", "--renderer", "null", "--screenshot", "1:/tmp/x.png"}, 2, "null renderer"},
+      {{"--headless", "--script", badScript}, 2, "bad.txt:4: coordinates must be numbers"},
+      {{"--headless", "--script", unknownVerb}, 2, "verb.txt:1: unknown event 'jump'"},
+      {{"--headless", "--script", frameZero}, 2, "zero.txt:1:"},
+      {{"--headless", "--script", dir.file("missing.txt")}, 2, "cannot open the script"},
+      {{"--headless", "--assets", dir.file("nowhere")}, 2, "no such directory"},
+      {{"--headless", "--frames", "2", "--start", "NoSuchScreen"}, 2, "unknown screen; known:"},
+      {{"--headless", "--frames", "2", "--data-dir", "/proc/qarvo"}, 3, "--data-dir /proc/qarvo"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    auto r = runHost(dir, c.args);
+    EXPECT_EQ(r.exitCode, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+TEST(HostCommandLine, WindowWithoutADisplaySaysSoInsteadOfHanging) {
+  TempDir dir;
+  std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
+                    e2e::shellQuote(QARVO_HOST_BINARY) + " --frames 2 --data-dir " +
+                    e2e::shellQuote(dir.file("data")) + " 2>" + e2e::shellQuote(dir.file("err"));
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_NE(e2e::readFile(dir.file("err")).find("no display"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The headless driver as a player's hands and eyes: scripted touches, presses and
+// lifecycle events go in; dumps and screenshots come out. These use the host's own
+// diagnostic screen so that they check the host alone.
+#include <gtest/gtest.h>
+
+#include "HostRun.h"
+#include "engine/render/Image.h"
+
+using e2e::findNode;
+using e2e::runHost;
+using e2e::TempDir;
+
+namespace {
+
+const nlohmann::json& dumpOf(const e2e::HostResult& r, int frame) {
+  for (const auto& d : r.dumps)
+    if (d["frame"] == frame) return d;
+  static const nlohmann::json none;
+  ADD_FAILURE() << "no dump of frame " << frame;
+  return none;
+}
+
+TEST(HostDriver, DumpHasTheAgreedKeys) {
+  TempDir dir;
+  auto r = runHost(dir, {"--headless", "--renderer", "null", "--start", "_diag", "--frames", "4",
+                         "--dt", "0.05", "--dump", "1,3", "--set", "Ljinbi=250", "--set",
+                         "isMusic=true"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 2u) << r.out;
+  const auto& d = r.dumps[1];
+  for (const char* k : {"frame", "time", "scene", "settings", "state"}) EXPECT_TRUE(d.contains(k)) << k;
+  EXPECT_EQ(d.size(), 5u);
+  EXPECT_EQ(d["frame"], 3);
+  EXPECT_NEAR(d["time"].get<double>(), 0.15, 1e-6);
+  EXPECT_EQ(d["settings"]["Ljinbi"], 250);
+  EXPECT_EQ(d["settings"]["isMusic"], true);
+  EXPECT_TRUE(d["state"].contains("diag"));
+  const auto& scene = d["scene"];
+  for (const char* k : {"type", "tag", "name", "z", "pos", "rot", "rot3d", "scale", "anchor", "size",
+                        "visible", "opacity", "children"})
+    EXPECT_TRUE(scene.contains(k)) << k;
+  EXPECT_EQ(scene["pos"].size(), 2u);
+  EXPECT_EQ(scene["rot3d"].size(), 3u);
+  ASSERT_NE(findNode(scene, "diag_button"), nullptr);
+}
+
+TEST(HostDriver, TouchScriptDragsAndPressActivatesTheNamedButton) {
+  TempDir dir;
+  // The drag starts away from the button; press finds the button by name.
+  std::string script = dir.write("s.txt",
+                                 "2 touch-begin 320 600\n"
+                                 "3 touch-move 350 620\n"
+                                 "4 touch-move 420 660\n"
+                                 "5 touch-end 420 660\n"
+                                 "7 press diag_button\n"
+                                 "9 press diag_button\n"
+                                 "9 press no_such_node\n");
+  auto r = runHost(dir, {"--headless", "--renderer", "null", "--start", "_diag", "--frames", "10",
+                         "--script", script, "--dump", "1,6,8,10"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto drag = [&](int f) { return dumpOf(r, f)["state"]["diag"]["drag"]; };
+  EXPECT_EQ(drag(1), nlohmann::json({280, 440}));
+  EXPECT_EQ(drag(6), nlohmann::json({380, 500}));  // moved by the touch's (100, 60)
+  EXPECT_EQ(dumpOf(r, 6)["state"]["diag"]["presses"], 0);
+  EXPECT_EQ(dumpOf(r, 8)["state"]["diag"]["presses"], 1);
+  EXPECT_EQ(dumpOf(r, 10)["state"]["diag"]["presses"], 2);
+  EXPECT_EQ(drag(10), drag(6)) << "a press is not a drag";
+  EXPECT_NE(r.err.find("press no_such_node: no visible node"), std::string::npos) << r.err;
+}
+
+TEST(HostDriver, BackgroundStopsTheFrameLoopAndForegroundRestartsIt) {
+  TempDir dir;
+  std::string script = dir.write("s.txt", "5 background\n15 foreground\n");
+  auto r = runHost(dir, {"--headless", "--renderer", "null", "--start", "_diag", "--frames", "20",
+                         "--dt", "0.1", "--script", script, "--dump", "every:1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 20u);
+  auto updates = [&](int f) { return dumpOf(r, f)["state"]["diag"]["updates"].get<int>(); };
+  auto time = [&](int f) { return dumpOf(r, f)["time"].get<double>(); };
+  EXPECT_NEAR(time(4), 0.4, 1e-5);
+  EXPECT_EQ(updates(4), 4);
+  for (int f = 5; f <= 14; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_NEAR(time(f), 0.4, 1e-5);
+    EXPECT_EQ(updates(f), 4);
+    EXPECT_FALSE(dumpOf(r, f)["state"]["engine"]["animating"].get<bool>());
+    // Nothing else changes: the whole scene is as it was.
+    EXPECT_EQ(dumpOf(r, f)["scene"], dumpOf(r, 4)["scene"]);
+    EXPECT_EQ(dumpOf(r, f)["settings"], dumpOf(r, 4)["settings"]);
+  }
+  EXPECT_NEAR(time(15), 0.5, 1e-5);
+  EXPECT_EQ(updates(20), 10);
+  EXPECT_TRUE(dumpOf(r, 20)["state"]["engine"]["animating"].get<bool>());
+}
+
+TEST(HostDriver, ScreenshotIsA640x960PngOfTheScene) {
+  TempDir dir;
+  std::string shot = dir.file("shot.png");
+  std::string script = dir.write("s.txt", "2 touch-begin 320 600\n3 touch-move 420 660\n");
+  auto r = runHost(dir, {"--headless", "--renderer", "gl", "--start", "_diag", "--frames", "4",
+                         "--script", script, "--screenshot", "4:" + shot});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  qe::Image img;
+  std::string error;
+  ASSERT_TRUE(img.initWithFile(shot, error)) << error;
+  EXPECT_EQ(img.width(), 640);
+  EXPECT_EQ(img.height(), 960);
+  auto px = [&](int x, int yUp) {
+    const uint8_t* p = &img.rgba()[(static_cast<size_t>(959 - yUp) * 640 + x) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  // The dragged square now covers (380..460, 500..580); the button (240..400, 100..180).
+  EXPECT_EQ(px(420, 540), (std::array<int, 3>{240, 200, 40}));
+  EXPECT_EQ(px(320, 140), (std::array<int, 3>{60, 160, 240}));
+  EXPECT_EQ(px(320, 480), (std::array<int, 3>{20, 24, 40}));  // where the square was
+}
+
+}  // namespace
