@@ -66,6 +66,10 @@ Player* Player::create() { return qe::createWithInit<Player>(); }
 
 bool Player::init() {
   if (!AirCraft::init()) return false;
+  // The loading screen registers the particle definitions before the first battle; a
+  // battle started without it (straight into the battle scene) registers them here, in
+  // the same order. Keys already there are left alone.
+  registerBattleParticles();
   const int psel = qe::SettingsStore::getInstance()->getIntegerForKey("Psel", 0);
   const CraftLook& look = craftFor(psel);
   EffectSprite3D* model = EffectSprite3D::createFromObjFileAndTexture(look.model, look.texture);

@@ -255,7 +255,9 @@ TEST_F(TankTest, ShotsAimAtThePlayerAtFiveHundredPixelsASecond) {
   const float theta = (w - player->getPosition()).angle();
   ASSERT_GT(shots, 0);
   for (Bullet* b : BulletController::bullets)
-    if (b->getPosition() == w) EXPECT_NEAR(b->getRotation(), -theta * 57.29578f - 90, 1e-3);
+    if (b->getPosition() == w) {
+      EXPECT_NEAR(b->getRotation(), -theta * 57.29578f - 90, 1e-3);
+    }
 }
 
 TEST_F(TankTest, MissingMapOrGroupPlacesNoTurretsAndTheBattleGoesOn) {

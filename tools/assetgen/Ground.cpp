@@ -95,7 +95,7 @@ Image detailTile(const Terrain& t, int variant, uint32_t seed) {
       // Pebbles and rocks.
       img.drawShadow([&](float x, float y) { return sdBox(x, y, cx, cy, rad, rad * 0.7f, 2); }, 2, 2, 2, RGBA(0, 0, 0, 0.4f));
       img.drawSdf([&](float x, float y) { return sdBox(x, y, cx, cy, rad, rad * 0.7f, 2); },
-                  [&](float x, float y) { return mix(t.light, t.dark, std::clamp((y - cy) / rad + 0.5f, 0.f, 1.f)); });
+                  [&](float, float y) { return mix(t.light, t.dark, std::clamp((y - cy) / rad + 0.5f, 0.f, 1.f)); });
     }
   }
   return img;

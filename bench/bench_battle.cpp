@@ -1,0 +1,100 @@
+// One frame of a running battle on the null renderer: the battle layer's frame loop with
+// the turret pass, map scrolling and the collision pass, plus the scheduler, actions and
+// the scene visit around it. The battle is rebuilt (outside the timing) every ten seconds
+// of game time so the frames measured stay those of a battle in progress.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "GameControllers.h"
+#include "GameGlobal.h"
+#include "GameLayer.h"
+#include "MainScen.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/NullBackend.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}  // namespace
+
+// Counting allocations: every global new goes through here, and delete pairs with free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+void setUpEngine() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  qe::setLogMinPriority(qe::LogPriority::Error);
+  auto* files = qe::FileUtils::getInstance();
+  files->setAssetRoot(QARVO_ASSET_DIR);
+  files->setSearchPaths({"res"});
+  char tmpl[] = "/tmp/qarvo-bench-XXXXXX";
+  if (mkdtemp(tmpl)) qe::SettingsStore::getInstance()->setDirectory(tmpl);
+  qe::AudioEngine::getInstance()->setBackend(std::make_unique<qe::NullAudioBackend>());
+  qe::Renderer::getInstance()->setBackend(std::make_unique<qe::NullBackend>());
+  qe::SceneManager::getInstance()->setRenderer(qe::Renderer::getInstance());
+}
+
+void startBattle() {
+  GameLayer::isDie = false;
+  qe::Random::seed(7);
+  auto* sm = qe::SceneManager::getInstance();
+  qe::Scene* scene = MainScen::createScene();
+  if (sm->getRunningScene()) {
+    sm->replaceScene(scene);
+  } else {
+    sm->runWithScene(scene);
+  }
+  // Past the entrance, so the player steers and the first waves are in.
+  for (int i = 0; i < 360; ++i) sm->step(kDt);
+}
+
+void BM_BattleFrame(benchmark::State& state) {
+  setUpEngine();
+  startBattle();
+  auto* sm = qe::SceneManager::getInstance();
+  auto* renderer = qe::Renderer::getInstance();
+  int frames = 0;
+  uint64_t allocs = 0, drawCalls = 0;
+  for (auto _ : state) {
+    if (++frames % 600 == 0) {
+      state.PauseTiming();
+      startBattle();
+      state.ResumeTiming();
+    }
+    const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+    sm->step(kDt);
+    allocs += g_allocations.load(std::memory_order_relaxed) - before;
+    drawCalls += renderer->getDrawCalls();
+  }
+  state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocs) / frames);
+  state.counters["draws/frame"] = benchmark::Counter(static_cast<double>(drawCalls) / frames);
+  state.counters["bullets"] = static_cast<double>(BulletController::bullets.size());
+  state.counters["enemies"] = static_cast<double>(EnemyController::enemies.size());
+}
+BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,157 @@
+// One battle-layer frame with 300 projectiles in flight, on the null renderer: the turret
+// pass, the map scroll, the collision pass (moves, hit tests, missile homing) and the
+// scene's draw. Reports the time per frame and the heap allocations per frame.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+#include "Bullets.h"
+#include "GameControllers.h"
+#include "GameGlobal.h"
+#include "GameLayer.h"
+#include "MainScen.h"
+#include "Player.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/NullBackend.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+
+// Every allocation of the process goes through here, so a frame's count is exact. (GCC
+// takes the malloc/free pairs of a replacement allocator for mismatches.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static std::atomic<size_t> g_allocations{0};
+
+void* operator new(size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t n) { return operator new(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+struct Battle {
+  std::string dataDir;
+  GameLayer* layer = nullptr;
+  Player* player = nullptr;
+
+  Battle() {
+    char tmpl[] = "/tmp/qarvo-bench-XXXXXX";
+    dataDir = mkdtemp(tmpl);
+    qe::setLogMinPriority(qe::LogPriority::Error);
+    auto* files = qe::FileUtils::getInstance();
+    files->setAssetRoot(QARVO_ASSET_DIR);
+    files->setSearchPaths({"res"});
+    qe::SettingsStore::getInstance()->setDirectory(dataDir);
+    qe::AudioEngine::getInstance()->setBackend(std::make_unique<qe::NullAudioBackend>());
+    qe::Renderer::getInstance()->setBackend(std::make_unique<qe::NullBackend>());
+    qe::Random::seed(7);
+    auto* sm = qe::SceneManager::getInstance();
+    sm->setRenderer(qe::Renderer::getInstance());
+    sm->runWithScene(MainScen::createScene());
+    sm->applyPendingScene();
+    auto* hud = sm->getRunningScene()->getChildByTag(MainScen::kTag);
+    layer = hud ? dynamic_cast<GameLayer*>(hud->getChildByTag(MainScen::kGameLayerTag)) : nullptr;
+    if (!layer) return;
+    // Only the frame itself: no waves, no turret fire, no automatic guns.
+    layer->unschedule(&GameLayer::gameMaster);
+    layer->unschedule(&GameLayer::tankShoot);
+    layer->unschedule(&GameLayer::htankShoot);
+    for (int i = 0; i < 180; ++i) sm->step(kDt);  // past the entrance
+    player = layer->getPlayer();
+    if (player) player->stop();
+  }
+  ~Battle() {
+    qe::SceneManager::destroyInstance();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+  }
+
+  // 140 player shots, 140 hostile shots away from the player, 20 missiles; slow enough to
+  // stay in the field, so the count holds while the frames run.
+  void fill() {
+    qe::Random::seed(11);
+    for (int i = 0; i < 140; ++i)
+      BulletController::spawnBullet(kPlayerBullet, {qe::Random::rand01() * 600 + 20, qe::Random::rand01() * 900 + 40},
+                                    {qe::Random::randMinus1_1() * 5, qe::Random::randMinus1_1() * 5});
+    for (int i = 0; i < 140; ++i)
+      BulletController::spawnBullet(i % 2 ? kBullet : kTKBullet,
+                                    {qe::Random::rand01() * 600 + 20, qe::Random::rand01() * 400 + 550},
+                                    {qe::Random::randMinus1_1() * 5, qe::Random::randMinus1_1() * 5});
+    topUpMissiles();
+  }
+  // Missiles accelerate out of the field; bring them back from the pool as they go.
+  void topUpMissiles() {
+    while (BulletController::bullets.size() < 300) {
+      Bullet* m = BulletController::spawnBullet(kMissile, {qe::Random::rand01() * 600 + 20, 300},
+                                                {qe::Random::randMinus1_1() * 200, -200});
+      if (!m) break;
+      m->setRotation(qe::Random::randMinus1_1() * 45);
+    }
+  }
+  // The slow shots turn back now and then so they never drift out.
+  void turnShotsAround() {
+    for (Bullet* b : BulletController::bullets)
+      if (b->getType() != kMissile) b->setVector(b->getVector() * -1.0f);
+  }
+};
+
+// drawn = true: the whole frame including the draw on the null renderer (which records
+// every call it gets, so its own bookkeeping counts too); false: the simulation alone.
+void runFrames(benchmark::State& state, bool drawn) {
+  Battle battle;
+  if (!battle.layer || !battle.player) {
+    state.SkipWithError("the battle scene could not be built (assets missing?)");
+    return;
+  }
+  battle.fill();
+  auto* sm = qe::SceneManager::getInstance();
+  if (!drawn) sm->setRenderer(nullptr);
+  for (int i = 0; i < 120; ++i) {  // warm the pools, the scheduler and the render queues
+    sm->step(kDt);
+    battle.topUpMissiles();
+  }
+  size_t frames = 0, allocations = 0, inFlight = 0;
+  for (auto _ : state) {
+    const size_t before = g_allocations.load(std::memory_order_relaxed);
+    sm->step(kDt);
+    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    inFlight += BulletController::bullets.size();
+    state.PauseTiming();
+    battle.topUpMissiles();
+    if (++frames % 600 == 0) battle.turnShotsAround();
+    state.ResumeTiming();
+  }
+  state.counters["allocs/frame"] = benchmark::Counter(double(allocations) / double(frames));
+  state.counters["projectiles"] = benchmark::Counter(double(inFlight) / double(frames));
+  if (drawn) state.counters["draws/frame"] = benchmark::Counter(qe::Renderer::getInstance()->getDrawCalls());
+}
+
+void BM_BattleFrame300Projectiles(benchmark::State& state) { runFrames(state, true); }
+void BM_BattleFrame300ProjectilesNoDraw(benchmark::State& state) { runFrames(state, false); }
+BENCHMARK(BM_BattleFrame300Projectiles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleFrame300ProjectilesNoDraw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

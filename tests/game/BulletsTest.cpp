@@ -1,0 +1,129 @@
+// Projectiles as built, and the missile's homing step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Bullets.h"
+#include "GameControllers.h"
+#include "GameGlobal.h"
+#include "GameTestEnv.h"
+#include "Pickups.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+class BulletsTest : public GameTestEnv {
+ protected:
+  void SetUp() override {
+    GameTestEnv::SetUp();
+    layer_ = qe::Layer::create();
+    scene()->addChild(layer_);
+    ASSERT_TRUE(EnemyController::init(layer_));
+  }
+  void TearDown() override {
+    auto& enemies = EnemyController::enemies;
+    while (!enemies.empty()) EnemyController::erase(static_cast<int>(enemies.size()) - 1);
+    GameTestEnv::TearDown();
+  }
+  // A fresh missile as its launcher leaves it: placed, turned and given its drift.
+  Missile* launch(qe::Vec2 at, float rotation, qe::Vec2 drift) {
+    Missile* m = Missile::create();
+    EXPECT_NE(m, nullptr);
+    if (!m) return nullptr;
+    layer_->addChild(m);
+    m->setPosition(at);
+    m->setRotation(rotation);
+    m->setVector(drift);
+    return m;
+  }
+  qe::Layer* layer_ = nullptr;
+};
+
+TEST_F(BulletsTest, DamageOfEachKindAndTheBulletPowerUpgrade) {
+  store()->setIntegerForKey("Bulpower", 2);
+  GameGlobal::purgeGlobalInstance();
+  struct Case { Bullet* (*make)(); int type; int owner; float damage; };
+  const Case cases[] = {
+      {[]() -> Bullet* { return PlayerBullet::create(); }, kPlayerBullet, kOwnerPlayer, 5},
+      {[]() -> Bullet* { return Missile::create(); }, kMissile, kOwnerPlayer, 20},
+      {[]() -> Bullet* { return Bullet::create(); }, kBullet, kOwnerEnemy, 16},
+      {[]() -> Bullet* { return TKBullet::create(); }, kTKBullet, kOwnerEnemy, 16},
+  };
+  for (const Case& c : cases) {
+    Bullet* b = c.make();
+    ASSERT_NE(b, nullptr) << c.type;
+    EXPECT_EQ(b->getType(), c.type);
+    EXPECT_EQ(b->getOwner(), c.owner);
+    EXPECT_FLOAT_EQ(b->getDamage(), c.damage) << c.type;
+    EXPECT_FLOAT_EQ(b->getRadius(), 10);
+    EXPECT_NE(b->getModel(), nullptr);
+  }
+}
+
+TEST_F(BulletsTest, WithNothingToChaseAMissileFliesOnItsHeadingAndItsDriftFades) {
+  Missile* m = launch({300, 300}, 45, {200, -200});
+  const float s = std::sin(45 * 0.017453292f);
+  m->update(0.1f);
+  EXPECT_FLOAT_EQ(m->getRotation(), 45);
+  EXPECT_NEAR(m->getPositionX(), 320, 1e-3);  // speed was 0: drift only
+  EXPECT_NEAR(m->getPositionY(), 280, 1e-3);
+  EXPECT_NEAR(m->getVector().x, 190, 1e-3);   // x (1 - 0.5 dt)
+  EXPECT_NEAR(m->getSpeed(), 1.5f, 1e-5);
+  m->update(0.1f);
+  EXPECT_NEAR(m->getPositionX(), 320 + s * 1.5f + 19, 1e-3);
+  EXPECT_NEAR(m->getPositionY(), 280 + s * 1.5f - 19, 1e-3);
+  EXPECT_NEAR(m->getVector().x, 180.5f, 1e-3);
+  EXPECT_NEAR(m->getSpeed(), 3.0f, 1e-5);
+  EXPECT_EQ(m->getTarget(), nullptr);
+}
+
+TEST_F(BulletsTest, AMissileTurnsTowardsATargetAboveAtItsCappedRate) {
+  AirCraft* target = EnemyController::spawnEnemy(kCoiln);
+  ASSERT_NE(target, nullptr);
+  target->setPosition(qe::Vec2(300, 1e6));  // so far up that the missile's own drift does not matter
+  Missile* m = launch({300, 300}, 45, {200, -200});
+  const float expected[] = {27, 9, 0, 0};  // 180 degrees a second at dt 0.1
+  for (float r : expected) {
+    m->update(0.1f);
+    EXPECT_NEAR(m->getRotation(), r, 1e-2);
+    EXPECT_EQ(m->getTarget(), target);
+  }
+  EXPECT_NEAR(m->getVector().x, 200 * std::pow(0.9f, 4), 1e-2);  // x (1 - dt) while chasing
+  // Taken out of play, the target is still chased where it was.
+  EnemyController::erase(0);
+  m->update(0.1f);
+  EXPECT_EQ(m->getTarget(), target);
+}
+
+TEST_F(BulletsTest, ATargetOffToTheSideIsDroppedAtOnceButTurnedTowardsThisFrame) {
+  struct Case { qe::Vec2 target; float rotationAfter; };
+  const Case cases[] = {
+      {{600, 300}, 45 - 18},  // right and level: wanted -270, clamped
+      {{0, 300}, 45 - 18},    // left and level: wanted -90
+      {{300, 0}, 45 - 18},    // straight below: wanted -180
+  };
+  for (const Case& c : cases) {
+    AirCraft* target = EnemyController::spawnEnemy(kCoiln);
+    target->setPosition(c.target);
+    Missile* m = launch({300, 300}, 45, {0, 0});
+    m->update(0.1f);
+    EXPECT_NEAR(m->getRotation(), c.rotationAfter, 1e-3) << c.target.x << "," << c.target.y;
+    EXPECT_EQ(m->getTarget(), nullptr);
+    while (!EnemyController::enemies.empty()) EnemyController::erase(0);
+  }
+}
+
+TEST_F(BulletsTest, TheMissileModelSpinsAboutItsLongAxis) {
+  Missile* m = launch({300, 300}, 0, {});
+  EXPECT_EQ(std::fabs(m->getSpinRate()), 1400);
+  m->update(0.1f);
+  m->update(0.1f);
+  EXPECT_NEAR(m->getModel()->getRotation3D().y, m->getSpinRate() * 0.2f, 1e-2);
+  m->reset();
+  EXPECT_NEAR(m->getSpinAngle(), m->getSpinRate() * 0.2f, 1e-2);  // kept for the next launch
+  EXPECT_FLOAT_EQ(m->getSpeed(), 0);
+}
+
+}  // namespace
