@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "CoreFixture.h"
@@ -13,18 +14,20 @@
 using namespace qe;
 
 namespace {
-// Records its life-cycle calls.
+// Records its life-cycle calls. The scene shares its log: the fixture's tear-down ends the
+// running scene after the test body's locals are gone, and that exit is logged too.
+using SceneLog = std::shared_ptr<std::vector<std::string>>;
 struct Tracked : Scene {
-  std::vector<std::string>* log = nullptr;
+  SceneLog log;
   std::string id;
   void onEnter() override { Scene::onEnter(); log->push_back(id + ".enter"); }
   void onEnterTransitionDidFinish() override { Scene::onEnterTransitionDidFinish(); log->push_back(id + ".ready"); }
   void onExit() override { Scene::onExit(); log->push_back(id + ".exit"); }
   void cleanup() override { Scene::cleanup(); log->push_back(id + ".cleanup"); }
 };
-Tracked* tracked(std::vector<std::string>& log, const std::string& id) {
+Tracked* tracked(const SceneLog& log, const std::string& id) {
   auto* s = createWithInit<Tracked>();
-  s->log = &log;
+  s->log = log;
   s->id = id;
   return s;
 }
@@ -75,7 +78,7 @@ TEST_F(CoreTest, StoppedFrameLoopDoesNothingUntilStarted) {
 }
 
 TEST_F(CoreTest, ReplaceWithoutTransitionExitsAndCleansTheOldSceneAtTheNextFrame) {
-  std::vector<std::string> log;
+  auto log = std::make_shared<std::vector<std::string>>();
   sm->runWithScene(tracked(log, "a"));
   step();
   Scene* a = sm->getRunningScene();
@@ -84,12 +87,12 @@ TEST_F(CoreTest, ReplaceWithoutTransitionExitsAndCleansTheOldSceneAtTheNextFrame
   sm->replaceScene(tracked(log, "b"));
   EXPECT_EQ(sm->getRunningScene(), a);  // takes effect at the next frame
   step(3);
-  EXPECT_EQ(log, (std::vector<std::string>{"a.enter", "a.ready", "a.exit", "a.cleanup", "b.enter", "b.ready"}));
+  EXPECT_EQ(*log, (std::vector<std::string>{"a.enter", "a.ready", "a.exit", "a.cleanup", "b.enter", "b.ready"}));
   EXPECT_EQ(aTicks, 0);
 }
 
 TEST_F(CoreTest, TransitionBlocksInputThenLeavesTheNewSceneRunningAndTheOldOneCleanedUp) {
-  std::vector<std::string> log;
+  auto log = std::make_shared<std::vector<std::string>>();
   Tracked* a = tracked(log, "a");
   a->retain();
   sm->runWithScene(a);
@@ -115,7 +118,7 @@ TEST_F(CoreTest, TransitionBlocksInputThenLeavesTheNewSceneRunningAndTheOldOneCl
   step(30);
   EXPECT_EQ(sm->getRunningScene(), b);
   EXPECT_FALSE(a->isRunning());
-  EXPECT_EQ(log, (std::vector<std::string>{"a.enter", "a.ready", "b.enter", "a.exit", "a.cleanup", "b.ready"}));
+  EXPECT_EQ(*log, (std::vector<std::string>{"a.enter", "a.ready", "b.enter", "a.exit", "a.cleanup", "b.ready"}));
   step(10);
   EXPECT_EQ(aTicks, 59);  // cleaned up on the frame the transition ended
   sm->getEventDispatcher()->dispatchTouchBegan(1, Vec2(5, 5));
