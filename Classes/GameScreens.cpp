@@ -1,10 +1,32 @@
 #include "GameScreens.h"
 
+#include "GameLayer.h"
+#include "LoadingScene.h"
 #include "MainScen.h"
 #include "engine/platform/ScreenRegistry.h"
 #include "engine/scene/Scene.h"
 
+namespace {
+qe::Scene* endedBattle(bool won) {
+  qe::Scene* scene = MainScen::createScene();
+  if (!scene) return nullptr;
+  if (auto* hud = scene->getChildByTag<MainScen>(MainScen::kTag)) {
+    GameLayer::isDie = true;  // as the craft's or the boss's end leaves it
+    if (won) {
+      hud->ShowGameWin(nullptr);
+    } else {
+      hud->ShowGameOver(nullptr);
+    }
+  }
+  return scene;
+}
+}  // namespace
+
 void registerGameScreens() {
   auto& screens = qe::ScreenRegistry::getInstance();
   screens.registerScreen("MainScen", [] { return MainScen::createScene(); });
+  screens.registerScreen("LoadingScene", [] { return LoadingScene::createScene(); });
+  // The result screens are laid over a battle that has just ended.
+  screens.registerScreen("GameOverLayer", [] { return endedBattle(false); });
+  screens.registerScreen("GameWin", [] { return endedBattle(true); });
 }

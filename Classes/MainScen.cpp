@@ -5,7 +5,9 @@
 #include "Audio.h"
 #include "GameGlobal.h"
 #include "GameLayer.h"
+#include "GameOverLayer.h"
 #include "GameResources.h"
+#include "GameWin.h"
 #include "PauseGameDialogLayer.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Menu.h"
@@ -15,14 +17,6 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/SceneManager.h"
-
-// The result screens come with the front end; until their headers land the battle ends
-// with the score frozen and the coins stored, but nothing laid over it.
-#if __has_include("GameOverLayer.h") && __has_include("GameWin.h")
-#include "GameOverLayer.h"
-#include "GameWin.h"
-#define QARVO_HAVE_RESULT_SCREENS 1
-#endif
 
 float PublicApi::hp2percent(float hp) {
   // Bands of the 100-point bar; a value between two integer bands (99.5) falls through
@@ -142,17 +136,13 @@ void storeCoins() {
 
 void MainScen::ShowGameOver(qe::Ref*) {
   unschedule(&MainScen::increaseScore);
-#ifdef QARVO_HAVE_RESULT_SCREENS
   if (qe::Node* screen = GameOverLayer::create(_score)) addChild(screen, 10);
-#endif
   storeCoins();
 }
 
 void MainScen::ShowGameWin(qe::Ref*) {
   unschedule(&MainScen::increaseScore);
-#ifdef QARVO_HAVE_RESULT_SCREENS
   if (qe::Node* screen = GameWin::create(_score)) addChild(screen, 10);
-#endif
   storeCoins();
 }
 
