@@ -110,8 +110,12 @@ TEST_F(BossTest, DeathChainEndsInOneVictoryAndAdvancesTheLevel) {
   scene()->addChild(observer);
   qe::NotificationCentre::getInstance()->addObserver(observer, [&](qe::Ref*) { ++wins; }, "ShowGameWin");
 
-  // A freshly built boss (a pooled one would come back with 10 hit points).
-  Boss* b = Boss::create();
+  // A freshly built boss (a pooled one would come back with 10 hit points). The pool keeps
+  // one reference on every boss for the whole process, and dead() relies on it: it takes the
+  // boss off the layer and out of every list, so without this hold the boss is freed at the
+  // end of its own death sequence.
+  qe::RefPtr<Boss> held(Boss::create());
+  Boss* b = held.get();
   ASSERT_NE(b, nullptr);
   EnemyController::enemies.pushBack(b);
   layer()->addChild(b);
