@@ -2,17 +2,11 @@
 
 #include "GameResources.h"
 #include "GameScreens.h"
-#include "MainScen.h"
+#include "HelloWorld.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/SceneManager.h"
-
-// The main menu comes with the front end; until it lands the game opens on a battle.
-#if __has_include("HelloWorld.h")
-#include "HelloWorld.h"
-#define QARVO_HAVE_MAIN_MENU 1
-#endif
 
 extern "C" void qarvoNativeInit() {
   qe::log(qe::LogPriority::Debug, "main", "qarvoNativeInit: creating the application");
@@ -49,11 +43,7 @@ bool AppShell::applicationDidFinishLaunching() {
   sm->setAnimationInterval(1.0 / 60);
   qe::FileUtils::getInstance()->addSearchPath("res");
 
-#ifdef QARVO_HAVE_MAIN_MENU
   qe::Scene* first = HelloWorld::createScene();
-#else
-  qe::Scene* first = MainScen::createScene();
-#endif
   if (first) sm->runWithScene(first);
   return true;
 }

@@ -1,8 +1,13 @@
 #include "GameScreens.h"
 
+#include "Cj.h"
 #include "GameLayer.h"
+#include "HelloWorld.h"
+#include "LicenseLayer.h"
 #include "LoadingScene.h"
 #include "MainScen.h"
+#include "MenuNavigation.h"
+#include "Setting.h"
 #include "engine/platform/ScreenRegistry.h"
 #include "engine/scene/Scene.h"
 
@@ -24,6 +29,10 @@ qe::Scene* endedBattle(bool won) {
 
 void registerGameScreens() {
   auto& screens = qe::ScreenRegistry::getInstance();
+  screens.registerScreen("HelloWorld", [] { return HelloWorld::createScene(); });
+  screens.registerScreen("Setting", [] { return Setting::createScene(); });
+  screens.registerScreen("Cj", [] { return Cj::createScene(); });
+  screens.registerScreen("LicenseLayer", [] { return menu::sceneWith(LicenseLayer::create("res/back_peek1.png")); });
   screens.registerScreen("MainScen", [] { return MainScen::createScene(); });
   screens.registerScreen("LoadingScene", [] { return LoadingScene::createScene(); });
   // The result screens are laid over a battle that has just ended.

@@ -1,0 +1,111 @@
+#include "HelloWorld.h"
+
+#include "Cj.h"
+#include "LicenseLayer.h"
+#include "MenuNavigation.h"
+#include "Setting.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/LayoutReader.h"
+
+#if __has_include("LevelScene.h")
+#include "LevelScene.h"
+#define QARVO_HAVE_LEVEL_SCENE 1
+#endif
+#if __has_include("Lselct.h")
+#include "Lselct.h"
+#define QARVO_HAVE_LSELCT 1
+#endif
+#if __has_include("SUpgrade.h")
+#include "SUpgrade.h"
+#define QARVO_HAVE_SUPGRADE 1
+#endif
+
+namespace {
+
+using qe::ui::Button;
+using qe::ui::TouchEventType;
+
+Button* findButton(qe::Node* root, const char* name) {
+  auto* b = dynamic_cast<Button*>(menu::seekByName(root, name));
+  if (!b) qe::log(qe::LogPriority::Error, "HelloWorld", "MainScene.csb has no button %s", name);
+  return b;
+}
+
+}  // namespace
+
+qe::Scene* HelloWorld::createScene() { return menu::sceneWith(HelloWorld::create()); }
+
+HelloWorld* HelloWorld::create() { return qe::createWithInit<HelloWorld>(); }
+
+bool HelloWorld::init() {
+  if (!Layer::init()) return false;
+  qe::Node* root = qe::ui::LayoutReader::createNodeWithFile("MainScene.csb");
+  if (!root) return false;
+  addChild(root);
+  initMenu(root);
+
+  struct Hook {
+    const char* name;
+    void (HelloWorld::*handler)(qe::Ref*, TouchEventType);
+  };
+  const Hook hooks[] = {{"btn_play", &HelloWorld::outputBtnOnclick},
+                        {"btn_set", &HelloWorld::setBtnOnclick},
+                        {"btn_ext", &HelloWorld::exitBtnOnclick},
+                        {"btn_cj", &HelloWorld::cjBtnOnclick},
+                        {"btn_boss", &HelloWorld::upgradeOnclick}};
+  for (const Hook& h : hooks) {
+    if (Button* b = findButton(root, h.name)) {
+      auto handler = h.handler;
+      b->addTouchEventListener([this, handler](qe::Ref* s, TouchEventType t) { (this->*handler)(s, t); });
+    }
+  }
+  return true;
+}
+
+void HelloWorld::initMenu(qe::Node* root) {
+  if (Button* lse = findButton(root, "btn_lse")) {
+    lse->addClickEventListener([](qe::Ref*) {
+#ifdef QARVO_HAVE_LSELCT
+      menu::fadeTo(Lselct::create(), "Lselct");
+#else
+      menu::fadeTo(nullptr, "Lselct");
+#endif
+    });
+  }
+  if (Button* help = findButton(root, "btn_help")) {
+    help->addClickEventListener([](qe::Ref*) { menu::fadeTo(LicenseLayer::create("res/back_peek1.png"), "LicenseLayer"); });
+  }
+}
+
+void HelloWorld::outputBtnOnclick(qe::Ref*, TouchEventType type) {
+  if (!menu::fullFormEnded(type)) return;
+#ifdef QARVO_HAVE_LEVEL_SCENE
+  menu::fadeTo(LevelScene::create(), "LevelScene");
+#else
+  menu::fadeTo(nullptr, "LevelScene");
+#endif
+}
+
+void HelloWorld::setBtnOnclick(qe::Ref*, TouchEventType type) {
+  if (menu::shortFormEnded(type)) menu::fadeTo(Setting::create(), "Setting");
+}
+
+void HelloWorld::exitBtnOnclick(qe::Ref*, TouchEventType type) {
+  // The hosts turn the scene manager's end request into a clean quit.
+  if (menu::shortFormEnded(type)) qe::SceneManager::getInstance()->end();
+}
+
+void HelloWorld::cjBtnOnclick(qe::Ref*, TouchEventType type) {
+  if (menu::shortFormEnded(type)) menu::fadeTo(Cj::create(), "Cj");
+}
+
+void HelloWorld::upgradeOnclick(qe::Ref*, TouchEventType type) {
+  if (!menu::shortFormEnded(type)) return;
+#ifdef QARVO_HAVE_SUPGRADE
+  menu::fadeTo(SUpgrade::create(), "SUpgrade");
+#else
+  menu::fadeTo(nullptr, "SUpgrade");
+#endif
+}
