@@ -106,19 +106,21 @@ void generateLayouts() {
        root(J::array({image("background", "ui/screen_bg.jpg", 320, 480), image("panel", "ui/panel.png", 320, 560),
                       text("title", "HOW TO PLAY", 320, 860, true),
                       text("help_text",
-                           "Drag anywhere on the screen to steer.\n"
+                           // Lines of 30 characters at most: wider ones run past the panel.
+                           "Drag anywhere to steer.\n"
                            "Your guns fire on their own.\n"
                            "\n"
-                           "Blue ball: one more gun barrel,\n"
+                           "Blue ball: one more barrel,\n"
                            "up to three.\n"
-                           "Gold coin: 2 coins, and sometimes\n"
-                           "a salvo of homing missiles.\n"
-                           "Green coin: 4 coins. Destroyed\n"
-                           "ground turrets leave one.\n"
+                           "Gold coin: 2 coins, and\n"
+                           "sometimes homing missiles.\n"
+                           "Green coin: 4 coins, left\n"
+                           "by ground turrets.\n"
                            "\n"
-                           "Spend coins in the upgrade shop.\n"
-                           "Defeat the boss to open the next level.\n"
-                           "Pause with the button at the bottom.",
+                           "Spend coins on upgrades.\n"
+                           "Beat the boss to open\n"
+                           "the next level.\n"
+                           "Pause: the button below.",
                            320, 560)})));
 
   // Upgrade shop: four rows of caption + buy button; the coin count goes at
