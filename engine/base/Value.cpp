@@ -8,7 +8,7 @@
 
 namespace qe {
 
-const Value Value::Null;
+const Value Value::Null{};
 
 namespace {
 const ValueVector kEmptyVector;
