@@ -3,10 +3,13 @@
 #include "Cj.h"
 #include "GameLayer.h"
 #include "HelloWorld.h"
+#include "LevelScene.h"
 #include "LicenseLayer.h"
 #include "LoadingScene.h"
+#include "Lselct.h"
 #include "MainScen.h"
 #include "MenuNavigation.h"
+#include "SUpgrade.h"
 #include "Setting.h"
 #include "engine/platform/ScreenRegistry.h"
 #include "engine/scene/Scene.h"
@@ -33,6 +36,9 @@ void registerGameScreens() {
   screens.registerScreen("Setting", [] { return Setting::createScene(); });
   screens.registerScreen("Cj", [] { return Cj::createScene(); });
   screens.registerScreen("LicenseLayer", [] { return menu::sceneWith(LicenseLayer::create("res/back_peek1.png")); });
+  screens.registerScreen("LevelScene", [] { return LevelScene::create(); });
+  screens.registerScreen("Lselct", [] { return Lselct::createScene(); });
+  screens.registerScreen("SUpgrade", [] { return SUpgrade::createScene(); });
   screens.registerScreen("MainScen", [] { return MainScen::createScene(); });
   screens.registerScreen("LoadingScene", [] { return LoadingScene::createScene(); });
   // The result screens are laid over a battle that has just ended.

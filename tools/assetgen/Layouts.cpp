@@ -123,11 +123,12 @@ void generateLayouts() {
                            "Pause: the button below.",
                            320, 560)})));
 
-  // Upgrade shop: four rows of caption + buy button; the coin count goes at
-  // (640 / 1.42, 960 / 1.26) = (451, 762), right of the "COINS" caption.
+  // Upgrade shop: four rows of caption + buy button; the coin count's bottom-left corner
+  // goes at (640 / 1.42, 960 / 1.26) = (451, 762), its 28-pixel digits just right of the
+  // "COINS" caption and level with it.
   {
     J kids = J::array({image("background", "ui/screen_bg.jpg", 320, 480), text("title", "UPGRADES", 320, 890, true),
-                       text("coins_caption", "COINS", 300, 762, true, 1, "right")});
+                       text("coins_caption", "COINS", 436, 776, true, 1, "right")});
     const char* names[4] = {"EXTRA LIFE", "BULLET POWER", "MISSILE POWER", "BULLET SPEED"};
     const char* sub[4] = {"More hit points", "Heavier shots", "Stronger missiles", "Gun timing"};
     for (int i = 0; i < 4; ++i) {
@@ -142,10 +143,12 @@ void generateLayouts() {
     save("upgrade.csb", root(kids));
   }
 
-  // Craft selection: three pages, one per craft, in the stored choice's order.
+  // Craft selection: three pages, one per craft, in the stored choice's order. The view
+  // spans the screen's width so the neighbouring pages wait off screen (pages are not
+  // clipped); each page centres its 520-wide card.
   {
     J pv = node(L::kTypePageView, "PageView_SelectPage", 320, 540);
-    pv[L::kWidth] = 520;
+    pv[L::kWidth] = 640;
     pv[L::kHeight] = 560;
     pv[L::kAnchorX] = 0.5;
     pv[L::kAnchorY] = 0.5;
@@ -153,10 +156,10 @@ void generateLayouts() {
     J pages = J::array();
     for (int i = 0; i < 3; ++i) {
       J p = node(L::kTypePanel, "page_" + std::to_string(i), 0, 0);
-      p[L::kWidth] = 520;
+      p[L::kWidth] = 640;
       p[L::kHeight] = 560;
-      p[L::kChildren] = J::array({image("craft_" + std::to_string(i), "ui/craft_" + std::to_string(i) + ".png", 260, 280),
-                                  text("name_" + std::to_string(i), names[i], 260, 50, true)});
+      p[L::kChildren] = J::array({image("craft_" + std::to_string(i), "ui/craft_" + std::to_string(i) + ".png", 320, 280),
+                                  text("name_" + std::to_string(i), names[i], 320, 50, true)});
       pages.push_back(p);
     }
     pv[L::kPages] = pages;
