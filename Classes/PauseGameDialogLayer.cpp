@@ -1,27 +1,13 @@
 #include "PauseGameDialogLayer.h"
 
+#include "HelloWorld.h"
 #include "MainScen.h"
 #include "engine/2d/Menu.h"
 #include "engine/2d/Sprite.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/SceneManager.h"
 
-// Home leads to the main menu once the front end has it; until then to a fresh battle,
-// the only screen there is.
-#if __has_include("HelloWorld.h")
-#include "HelloWorld.h"
-#define QARVO_HAVE_MAIN_MENU 1
-#endif
-
 namespace {
-
-qe::Scene* mainMenuScene() {
-#ifdef QARVO_HAVE_MAIN_MENU
-  return HelloWorld::createScene();
-#else
-  return MainScen::createScene();
-#endif
-}
 
 // A button's callback may take the dialog (and the button) off the stage; the extra
 // reference handed to the auto-release pool keeps both alive until the frame ends.
@@ -112,7 +98,7 @@ void PauseGameDialogLayer::onEnter() {
 void PauseGameDialogLayer::homeMenuItemCallback(qe::Ref*) {
   keepUntilFrameEnd(this);
   auto* sm = qe::SceneManager::getInstance();
-  if (qe::Scene* scene = mainMenuScene()) sm->replaceScene(scene);
+  if (qe::Scene* scene = HelloWorld::createScene()) sm->replaceScene(scene);
   sm->resume();
 }
 

@@ -6,7 +6,8 @@
 #include "GameControllers.h"
 #include "GameEntity.h"
 #include "GameLayer.h"
-#include "MainScen.h"
+#include "HelloWorld.h"
+#include "MOGOAd.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Menu.h"
 #include "engine/2d/Sprite.h"
@@ -14,16 +15,6 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/SceneManager.h"
 
-// The main menu and the ad bridge come with the rest of the front end; until they land
-// the menu button opens a fresh battle and no ad is asked for.
-#if __has_include("HelloWorld.h")
-#include "HelloWorld.h"
-#define QARVO_HAVE_MAIN_MENU 1
-#endif
-#if __has_include("MOGOAd.h")
-#include "MOGOAd.h"
-#define QARVO_HAVE_AD_BRIDGE 1
-#endif
 
 namespace {
 
@@ -58,14 +49,6 @@ void removeAll(qe::Vector<T*>& list, bool cleanup) {
     forgetPoolReference(e);
   }
   list.clear();
-}
-
-qe::Scene* mainMenuScene() {
-#ifdef QARVO_HAVE_MAIN_MENU
-  return HelloWorld::createScene();
-#else
-  return MainScen::createScene();
-#endif
 }
 
 }  // namespace
@@ -124,9 +107,7 @@ bool ResultScreen::init(int score) {
   touch->onTouchEnded = [this](qe::Touch* t, qe::Event* e) { onTouchEnded(t, e); };
   events->addEventListenerWithSceneGraphPriority(touch, this);
 
-#ifdef QARVO_HAVE_AD_BRIDGE
   MOGOAd::showInterstitial();
-#endif
 
   auto* pad = qe::EventListenerController::create();
   pad->onKeyDown = [this](qe::Controller* c, int key, qe::Event* e) { onKeyDown(c, key, e); };
@@ -170,7 +151,8 @@ void ResultScreen::menu_backtomenu_Callback(qe::Ref*) { bounce(_backItem, &Resul
 void ResultScreen::menu_playagain_Callback(qe::Ref*) { bounce(_againItem, &ResultScreen::menu_playagain); }
 
 void ResultScreen::menu_backtomenu() {
-  if (qe::Scene* menu = mainMenuScene()) qe::SceneManager::getInstance()->replaceScene(menu);
+  // Emptied before the next screen is built: a screen that sets up the registries afresh
+  // must not find, or silently drop, this battle's craft.
   removeAll(EnemyController::enemies, true);
   removeAll(EnemyController::showCaseEnemies, true);
   // Bullets stay on the battle layer, which goes with the old scene.
@@ -179,6 +161,7 @@ void ResultScreen::menu_backtomenu() {
     forgetPoolReference(bullets.at(static_cast<size_t>(i)));
   }
   bullets.clear();
+  if (qe::Scene* menu = HelloWorld::createScene()) qe::SceneManager::getInstance()->replaceScene(menu);
 }
 
 void ResultScreen::menu_playagain() {

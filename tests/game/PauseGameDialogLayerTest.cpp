@@ -2,6 +2,7 @@
 
 #include "GameLayer.h"
 #include "GameTestEnv.h"
+#include "HelloWorld.h"
 #include "MainScen.h"
 #include "PauseGameDialogLayer.h"
 #include "Player.h"
@@ -107,6 +108,9 @@ TEST_F(PauseGameDialogLayerTest, RetryAndHomeLeaveNoPauseBehind) {
       auto* hud = scene()->getChildByTag<MainScen>(MainScen::kTag);
       ASSERT_NE(hud, nullptr);
       EXPECT_EQ(hud->getScore(), 2);  // a new battle, ticking from zero
+    } else {
+      ASSERT_EQ(scene()->getChildrenCount(), 1u);  // the main menu, with no transition
+      EXPECT_NE(dynamic_cast<HelloWorld*>(scene()->getChildren().at(0)), nullptr);
     }
   }
 }
