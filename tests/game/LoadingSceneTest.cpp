@@ -9,6 +9,7 @@
 
 #include "GameControllers.h"
 #include "GameTestEnv.h"
+#include "LevelScene.h"
 #include "LoadingScene.h"
 #include "MainScen.h"
 #include "engine/2d/Label.h"
@@ -16,6 +17,7 @@
 #include "engine/2d/SpriteFrame.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
@@ -33,6 +35,13 @@ const char* const kTextures[] = {
 // The label after the 1st, 2nd, ... 18th completion.
 const char* const kPercentAfter[18] = {"5%",  "11%", "16%", "22%", "27%", "33%", "38%", "44%", "50%",
                                        "55%", "61%", "66%", "72%", "77%", "83%", "88%", "94%", "100%"};
+
+qe::Node* findNamed(qe::Node* root, const std::string& name) {
+  if (root->getName() == name) return root;
+  for (qe::Node* c : root->getChildren())
+    if (qe::Node* n = findNamed(c, name)) return n;
+  return nullptr;
+}
 
 class LoadingSceneTest : public GameTestEnv {
  protected:
@@ -224,6 +233,30 @@ TEST_F(LoadingSceneTest, SoundsOncePerRunAndMusicOnlyWhenSwitchedOn) {
     EXPECT_TRUE(audio()->calls().empty());
   }
   EXPECT_EQ(LoadingScene::particleloaded, 1);
+}
+
+TEST_F(LoadingSceneTest, OnlyTheFirstBattleOfARunGoesThroughIt) {
+  cacheAllTextures();
+  auto startLevelZero = [this] {
+    runScene(LevelScene::create());
+    qe::Node* card = findNamed(scene(), "card_0");
+    ASSERT_NE(card, nullptr);
+    const qe::Size size = card->getContentSize();
+    const qe::Vec2 at = card->convertToWorldSpace(qe::Vec2(size.width / 2, size.height / 2));
+    auto* events = qe::SceneManager::getInstance()->getEventDispatcher();
+    events->dispatchTouchBegan(1, at);
+    events->dispatchTouchEnded(1, at);
+    step();
+  };
+  startLevelZero();
+  ASSERT_EQ(scene()->getChildrenCount(), 1u);
+  EXPECT_NE(dynamic_cast<LoadingScene*>(scene()->getChildren().at(0)), nullptr);
+  advance(2.2f);
+  EXPECT_NE(scene()->getChildByTag<MainScen>(MainScen::kTag), nullptr);
+
+  startLevelZero();
+  EXPECT_NE(scene()->getChildByTag<MainScen>(MainScen::kTag), nullptr);
+  EXPECT_EQ(LoadingScene::updatecount, 33);  // no second preloading either
 }
 
 }  // namespace
