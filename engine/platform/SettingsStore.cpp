@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -269,47 +271,61 @@ void SettingsStore::load() const {
   loaded_ = true;
   if (dir_.empty()) dir_ = defaultDirectory();
   entries_.clear();
+  stuckDamaged_.clear();
   const std::string path = dir_ + "/" + kFileName;
+  std::string text, error;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno != ENOENT)
-      log(LogPriority::Error, kTag, "%s: cannot open (%s); starting from defaults", path.c_str(), std::strerror(errno));
-    if (errno == ENOENT) return;
-  }
-  std::string text, error;
-  bool ok = fd >= 0;
-  if (ok) {
+    if (errno == ENOENT || errno == ENOTDIR) return;  // a first run: no file to read
+    error = std::string("cannot open (") + std::strerror(errno) + ")";
+  } else {
     char buf[8192];
     ssize_t n;
     while ((n = ::read(fd, buf, sizeof buf)) != 0) {
       if (n < 0) {
         if (errno == EINTR) continue;
         error = std::string("read error (") + std::strerror(errno) + ")";
-        ok = false;
         break;
       }
       text.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
-  } else {
-    error = std::string("cannot open (") + std::strerror(errno) + ")";
+    if (error.empty() && parse(text, entries_, error)) return;
   }
-  if (ok && parse(text, entries_, error)) return;
   entries_.clear();
-  // Keep the damaged file for inspection; never overwrite an earlier one.
-  for (int n = 1; n < 10000; ++n) {
+  setAside(path, error);
+}
+
+// Keeps a damaged file for inspection under a name no earlier one has. When that fails the
+// file is left where it is and writes are refused until it can be moved, so it is never
+// silently replaced.
+bool SettingsStore::setAside(const std::string& path, const std::string& reason) const {
+  for (int n = 1; n < 100000; ++n) {
     std::string aside = path + ".damaged-" + std::to_string(n);
     if (::access(aside.c_str(), F_OK) == 0) continue;
-    if (::rename(path.c_str(), aside.c_str()) == 0) {
+    if (::link(path.c_str(), aside.c_str()) == 0 && ::unlink(path.c_str()) == 0) {
       damagedPath_ = aside;
-      log(LogPriority::Error, kTag, "%s: %s; kept as %s; starting from defaults", path.c_str(), error.c_str(),
+      stuckDamaged_.clear();
+      log(LogPriority::Error, kTag, "%s: %s; kept as %s; starting from defaults", path.c_str(), reason.c_str(),
           aside.c_str());
-    } else {
-      log(LogPriority::Error, kTag, "%s: %s; could not set it aside (%s); starting from defaults", path.c_str(),
-          error.c_str(), std::strerror(errno));
+      return true;
     }
-    return;
+    if (errno == EEXIST) continue;  // taken since the check
+    // Hard links may be refused by the file system: fall back to a rename, which does
+    // not overwrite here because the name was free a moment ago.
+    if (::access(aside.c_str(), F_OK) != 0 && ::rename(path.c_str(), aside.c_str()) == 0) {
+      damagedPath_ = aside;
+      stuckDamaged_.clear();
+      log(LogPriority::Error, kTag, "%s: %s; kept as %s; starting from defaults", path.c_str(), reason.c_str(),
+          aside.c_str());
+      return true;
+    }
+    break;
   }
+  stuckDamaged_ = reason;
+  log(LogPriority::Error, kTag, "%s: %s; could not set it aside (%s); starting from defaults, changes stay in memory",
+      path.c_str(), reason.c_str(), std::strerror(errno));
+  return false;
 }
 
 bool SettingsStore::save() {
@@ -317,19 +333,22 @@ bool SettingsStore::save() {
   const std::string path = dir_ + "/" + kFileName;
   const std::string tmp = path + ".tmp";
   const std::string data = serialize(entries_);
-  auto fail = [&](const char* what) {
+  auto fail = [&](const char* what, int err = errno) {
     log(LogPriority::Error, kTag, "%s: %s failed (%s); the value is kept in memory only", path.c_str(), what,
-        std::strerror(errno));
+        std::strerror(err));
     lastWriteOk_ = false;
     return false;
   };
+  if (!stuckDamaged_.empty() && !setAside(path, stuckDamaged_))
+    return fail("moving the damaged file out of the way");
   if (!mkdirs(dir_)) return fail("creating the directory");
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return fail("opening the temporary file");
   if (!writeAll(fd, data) || ::fsync(fd) != 0) {
+    const int err = errno;
     ::close(fd);
     ::unlink(tmp.c_str());
-    return fail("writing the temporary file");
+    return fail("writing the temporary file", err);
   }
   if (::close(fd) != 0) return fail("closing the temporary file");
   if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("renaming the temporary file");
@@ -371,7 +390,11 @@ int SettingsStore::getIntegerForKey(const std::string& key, int def) const {
   switch (e->type) {
     case 'i': return parseInt(e->text, v) ? v : def;
     case 'b': return e->text == "true" ? 1 : 0;
-    case 'f': return parseFloat(e->text, f) ? static_cast<int>(f) : def;
+    case 'f':
+      if (!parseFloat(e->text, f) || std::isnan(f)) return def;
+      if (f >= 2147483647.f) return INT_MAX;
+      if (f <= -2147483648.f) return INT_MIN;
+      return static_cast<int>(f);
     default:
       if (parseInt(e->text, v)) return v;
       log(LogPriority::Warn, kTag, "\"%s\" is not an integer; using the default", key.c_str());

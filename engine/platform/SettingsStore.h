@@ -4,7 +4,8 @@
 // Every write is durable when the call returns: the whole store is written to a temporary
 // file, flushed and fsync'ed, renamed over the old file, and the directory is fsync'ed.
 // A damaged or unreadable file is set aside as "<file>.damaged-<n>" (never overwritten),
-// an error line is logged, and the store starts from defaults.
+// an error line is logged, and the store starts from defaults. If it cannot be moved, it
+// stays in place and writes are refused (kept in memory) rather than replace it.
 //
 // File format (UTF-8 text, "settings.txt" in the store's directory):
 //   qarvo-settings 1
@@ -66,11 +67,13 @@ class SettingsStore {
   void ensureLoaded() const { if (!loaded_) load(); }
   void set(const std::string& key, char type, std::string text);
   bool save();
+  bool setAside(const std::string& path, const std::string& reason) const;
   const Entry* find(const std::string& key) const;
 
   mutable std::string dir_;
   mutable std::map<std::string, Entry> entries_;
   mutable std::string damagedPath_;
+  mutable std::string stuckDamaged_;  // why the file in place is damaged, while it could not be moved
   mutable bool loaded_ = false;
   bool lastWriteOk_ = true;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/events/NotificationCentre.h"
@@ -38,19 +39,4 @@ class CoreTest : public ::testing::Test {
   }
 
   qe::SceneManager* sm = nullptr;
-};
-
-// Collects log lines as "P/tag: msg" while alive.
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    qe::setLogSink([this](qe::LogPriority p, std::string_view tag, std::string_view msg) {
-      lines.push_back(std::string(1, qe::logPriorityLetter(p)) + "/" + std::string(tag) + ": " + std::string(msg));
-    });
-  }
-  ~LogCapture() { qe::setLogSink(nullptr); }
-  bool contains(std::string_view part) const {
-    for (const auto& l : lines) if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
 };
