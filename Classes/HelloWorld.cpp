@@ -1,26 +1,16 @@
 #include "HelloWorld.h"
 
 #include "Cj.h"
+#include "LevelScene.h"
 #include "LicenseLayer.h"
+#include "Lselct.h"
 #include "MenuNavigation.h"
+#include "SUpgrade.h"
 #include "Setting.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/LayoutReader.h"
-
-#if __has_include("LevelScene.h")
-#include "LevelScene.h"
-#define QARVO_HAVE_LEVEL_SCENE 1
-#endif
-#if __has_include("Lselct.h")
-#include "Lselct.h"
-#define QARVO_HAVE_LSELCT 1
-#endif
-#if __has_include("SUpgrade.h")
-#include "SUpgrade.h"
-#define QARVO_HAVE_SUPGRADE 1
-#endif
 
 namespace {
 
@@ -66,13 +56,7 @@ bool HelloWorld::init() {
 
 void HelloWorld::initMenu(qe::Node* root) {
   if (Button* lse = findButton(root, "btn_lse")) {
-    lse->addClickEventListener([](qe::Ref*) {
-#ifdef QARVO_HAVE_LSELCT
-      menu::fadeTo(Lselct::create(), "Lselct");
-#else
-      menu::fadeTo(nullptr, "Lselct");
-#endif
-    });
+    lse->addClickEventListener([](qe::Ref*) { menu::fadeTo(Lselct::create(), "Lselct"); });
   }
   if (Button* help = findButton(root, "btn_help")) {
     help->addClickEventListener([](qe::Ref*) { menu::fadeTo(LicenseLayer::create("res/back_peek1.png"), "LicenseLayer"); });
@@ -80,12 +64,7 @@ void HelloWorld::initMenu(qe::Node* root) {
 }
 
 void HelloWorld::outputBtnOnclick(qe::Ref*, TouchEventType type) {
-  if (!menu::fullFormEnded(type)) return;
-#ifdef QARVO_HAVE_LEVEL_SCENE
-  menu::fadeTo(LevelScene::create(), "LevelScene");
-#else
-  menu::fadeTo(nullptr, "LevelScene");
-#endif
+  if (menu::fullFormEnded(type)) menu::fadeTo(LevelScene::create(), "LevelScene");
 }
 
 void HelloWorld::setBtnOnclick(qe::Ref*, TouchEventType type) {
@@ -102,10 +81,5 @@ void HelloWorld::cjBtnOnclick(qe::Ref*, TouchEventType type) {
 }
 
 void HelloWorld::upgradeOnclick(qe::Ref*, TouchEventType type) {
-  if (!menu::shortFormEnded(type)) return;
-#ifdef QARVO_HAVE_SUPGRADE
-  menu::fadeTo(SUpgrade::create(), "SUpgrade");
-#else
-  menu::fadeTo(nullptr, "SUpgrade");
-#endif
+  if (menu::shortFormEnded(type)) menu::fadeTo(SUpgrade::create(), "SUpgrade");
 }
