@@ -1,5 +1,6 @@
 #include "engine/base/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -20,7 +21,8 @@ LogSink& sink() {
   static LogSink s = defaultSink;
   return s;
 }
-LogPriority gMin = LogPriority::Verbose;
+// Read by every thread that logs.
+std::atomic<LogPriority> gMin{LogPriority::Verbose};
 
 }  // namespace
 
@@ -34,7 +36,7 @@ LogSink getLogSink() {
   return sink();
 }
 
-void setLogMinPriority(LogPriority p) { gMin = p; }
+void setLogMinPriority(LogPriority p) { gMin.store(p, std::memory_order_relaxed); }
 
 char logPriorityLetter(LogPriority p) {
   switch (p) {
@@ -48,7 +50,7 @@ char logPriorityLetter(LogPriority p) {
 }
 
 void logv(LogPriority priority, const char* tag, const char* fmt, va_list args) {
-  if (priority < gMin) return;
+  if (priority < gMin.load(std::memory_order_relaxed)) return;
   char buf[4096];
   int n = std::vsnprintf(buf, sizeof buf, fmt, args);
   if (n < 0) n = 0;

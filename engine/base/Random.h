@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/base/Assert.h"
+
 namespace qe {
 
 class Random {
@@ -20,10 +22,12 @@ class Random {
   // A random element; the container must not be empty (asserted).
   template <class C>
   static auto& pick(C& c) {
+    QE_ASSERT(!c.empty(), "Random::pick from an empty container");
     return c[static_cast<size_t>(randInt(0, static_cast<int>(c.size()) - 1))];
   }
   template <class C>
   static const auto& pick(const C& c) {
+    QE_ASSERT(!c.empty(), "Random::pick from an empty container");
     return c[static_cast<size_t>(randInt(0, static_cast<int>(c.size()) - 1))];
   }
 
