@@ -17,6 +17,21 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 
+// Every craft still on stage goes back to its pool, at rest, the way a battle that is left
+// returns them: the shared tear-down only empties the lists, which would strand the
+// permanent reference each pooled craft carries (the sanitizer build reports those).
+inline void returnCraftToPools() {
+  auto& enemies = EnemyController::enemies;
+  for (AirCraft* c : EnemyController::showCaseEnemies)
+    if (!enemies.contains(c)) enemies.pushBack(c);
+  EnemyController::showCaseEnemies.clear();
+  for (AirCraft* c : enemies) {
+    c->stopAllActions();
+    c->unscheduleAllCallbacks();
+  }
+  for (int i = static_cast<int>(enemies.size()) - 1; i >= 0; --i) EnemyController::erase(i);
+}
+
 class EnemyStage : public GameTestEnv {
  protected:
   void SetUp() override {
@@ -31,7 +46,7 @@ class EnemyStage : public GameTestEnv {
     EffectManager::setLayer(layer_);
   }
   void TearDown() override {
-    EnemyController::showCaseEnemies.clear();
+    returnCraftToPools();
     GameTestEnv::TearDown();
   }
 

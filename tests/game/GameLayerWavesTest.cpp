@@ -3,9 +3,9 @@
 #include "BigDude.h"
 #include "Boss.h"
 #include "Fodder.h"
+#include "EnemyStage.h"
 #include "GameControllers.h"
 #include "GameLayer.h"
-#include "GameTestEnv.h"
 #include "Player.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
@@ -17,7 +17,7 @@ namespace {
 class GameLayerWavesTest : public GameTestEnv {
  protected:
   void TearDown() override {
-    EnemyController::showCaseEnemies.clear();
+    returnCraftToPools();
     GameTestEnv::TearDown();
   }
   GameLayer* battle(int level) {
@@ -69,8 +69,8 @@ TEST_F(GameLayerWavesTest, ClockPacesWavesAndBringsTheBossOnItsTick) {
     for (const auto& call : audio()->calls())
       if (call.op == "playBackgroundMusic" && call.file == "Orbital Colossus_0.mp3" && call.loop) ++bossMusic;
     EXPECT_EQ(bossMusic, 1);
+    returnCraftToPools();
     gl->removeFromParent();
-    EnemyController::reset();
   }
 }
 

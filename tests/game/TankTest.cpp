@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Bullets.h"
+#include "EnemyStage.h"
 #include "GameControllers.h"
 #include "GameLayer.h"
 #include "GameMap.h"
@@ -52,6 +53,10 @@ class TankTest : public GameTestEnv {
     qe::FileUtils::getInstance()->addSearchPath(dataDir(), true);
     for (int level : {0, 2, 3}) writeFile("tim" + std::to_string(level) + ".tmx", groundMap("enemy", kTurrets));
     writeFile("tim1.tmx", groundMap("scenery", kTurrets));
+  }
+  void TearDown() override {
+    returnCraftToPools();  // the drops of destroyed turrets
+    GameTestEnv::TearDown();
   }
   void writeFile(const std::string& name, const std::string& text) {
     std::ofstream(dataDir() + "/" + name) << text;
@@ -263,8 +268,10 @@ TEST_F(TankTest, ShotsAimAtThePlayerAtFiveHundredPixelsASecond) {
 TEST_F(TankTest, MissingMapOrGroupPlacesNoTurretsAndTheBattleGoesOn) {
   std::vector<std::string> lines;
   qe::setLogSink([&](qe::LogPriority, std::string_view, std::string_view msg) { lines.emplace_back(msg); });
+  // Level 3's ground is damaged beyond reading; level 1's has no "enemy" group.
+  writeFile("tim3.tmx", "<?xml version=\"1.0\"?>\n<map width=\"20\" height=");
   struct Case { int disLeve; const char* named; };
-  for (Case c : {Case{-1, "tim-1.tmx"}, Case{1, "enemy"}}) {
+  for (Case c : {Case{3, "tim3.tmx"}, Case{1, "enemy"}}) {
     lines.clear();
     GameLayer* gl = startBattle(c.disLeve);
     ASSERT_NE(gl, nullptr);
