@@ -18,7 +18,7 @@ void RenderState::invalidate() {
   capsKnown_ = 0;
   cullFaceKnown_ = depthMaskKnown_ = blendKnown_ = programKnown_ = false;
   texturesKnown_ = 0;
-  arrayKnown_ = elementKnown_ = targetKnown_ = viewportKnown_ = attribMaskKnown_ = false;
+  arrayKnown_ = elementKnown_ = targetKnown_ = viewportKnown_ = scissorKnown_ = attribMaskKnown_ = false;
   for (auto& a : attribs_) a.valid = false;
 }
 
@@ -112,6 +112,14 @@ void RenderState::setViewport(const Viewport& vp) {
   viewport_ = vp;
   ++stateChanges_;
   if (backend_) backend_->setViewport(vp);
+}
+
+void RenderState::setScissor(const Viewport& box) {
+  if (scissorKnown_ && scissor_ == box) return;
+  scissorKnown_ = true;
+  scissor_ = box;
+  ++stateChanges_;
+  if (backend_) backend_->setScissor(box.x, box.y, box.width, box.height);
 }
 
 void RenderState::setEnabledAttribs(uint32_t mask) {

@@ -43,6 +43,8 @@ class RenderState {
   uint32_t boundRenderTarget() const { return renderTarget_; }
   void setViewport(const Viewport& vp);
   const Viewport& viewport() const { return viewport_; }
+  // The box (window pixels, origin bottom-left) the ScissorTest capability clips to.
+  void setScissor(const Viewport& box);
   // Enables each location in `mask` (bit i = location i) and disables the others.
   void setEnabledAttribs(uint32_t mask);
   void vertexAttribPointer(int location, int size, DataType type, bool normalized, int stride, size_t offset);
@@ -75,6 +77,7 @@ class RenderState {
   uint32_t arrayBuffer_ = 0, elementBuffer_ = 0; bool arrayKnown_ = false, elementKnown_ = false;
   uint32_t renderTarget_ = 0; bool targetKnown_ = false;
   Viewport viewport_; bool viewportKnown_ = false;
+  Viewport scissor_; bool scissorKnown_ = false;
   uint32_t attribMask_ = 0; bool attribMaskKnown_ = false;
   AttribPointer attribs_[kMaxAttribs];
   uint32_t drawCalls_ = 0, stateChanges_ = 0;

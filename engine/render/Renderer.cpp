@@ -109,9 +109,45 @@ void Renderer::beginFrame(const Viewport& viewport, const Mat4& projection, cons
   backend_->beginFrame();
   state_.bindRenderTarget(0);
   state_.setViewport(viewport);
+  clips_.clear();
   state_.setCapability(Capability::ScissorTest, false);
   state_.setDepthMask(true);  // glClear honours the depth mask
   backend_->clear(clearColour_, true, true);
+}
+
+void Renderer::pushClip(const Mat4& transform, Size size) {
+  const Viewport& vp = state_.viewport();
+  const Mat4 m = viewProjection_ * transform;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (Vec2 c : {Vec2(0, 0), Vec2(size.width, 0), Vec2(0, size.height), Vec2(size.width, size.height)}) {
+    Vec4 p = m.transform(Vec4(c.x, c.y, 0, 1));
+    if (p.w <= 0) continue;  // behind the eye: leaves the box as wide as the rest allows
+    float wx = float(vp.x) + (p.x / p.w + 1) * 0.5f * float(vp.width);
+    float wy = float(vp.y) + (p.y / p.w + 1) * 0.5f * float(vp.height);
+    x0 = std::min(x0, wx), y0 = std::min(y0, wy), x1 = std::max(x1, wx), y1 = std::max(y1, wy);
+  }
+  // Whole pixels whose centres lie inside, like the rasteriser's own coverage rule.
+  int ix0 = int(std::lround(x0)), iy0 = int(std::lround(y0)), ix1 = int(std::lround(x1)), iy1 = int(std::lround(y1));
+  if (x0 > x1) ix0 = ix1 = vp.x, iy0 = iy1 = vp.y;
+  if (!clips_.empty()) {
+    const Viewport& o = clips_.back();
+    ix0 = std::max(ix0, o.x), iy0 = std::max(iy0, o.y);
+    ix1 = std::min(ix1, o.x + o.width), iy1 = std::min(iy1, o.y + o.height);
+  }
+  Viewport box{ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)};
+  clips_.push_back(box);
+  state_.setScissor(box);
+  state_.setCapability(Capability::ScissorTest, true);
+}
+
+void Renderer::popClip() {
+  if (clips_.empty()) return;
+  clips_.pop_back();
+  if (clips_.empty()) {
+    state_.setCapability(Capability::ScissorTest, false);
+  } else {
+    state_.setScissor(clips_.back());
+  }
 }
 
 void Renderer::addCommand(RenderCommand* command) {
@@ -340,6 +376,8 @@ void Renderer::renderToTarget(RenderTarget* target, Color4F clear, const std::fu
   if (backend_ && target && target->getFramebuffer()) {
     uint32_t previousTarget = state_.boundRenderTarget();
     Viewport previousViewport = state_.viewport();
+    std::vector<Viewport> outerClips;
+    outerClips.swap(clips_);
     state_.bindRenderTarget(target->getFramebuffer());
     state_.setViewport(Viewport{0, 0, target->getWidth(), target->getHeight()});
     state_.setCapability(Capability::ScissorTest, false);
@@ -348,6 +386,9 @@ void Renderer::renderToTarget(RenderTarget* target, Color4F clear, const std::fu
     executeQueue(q);
     state_.bindRenderTarget(previousTarget);
     state_.setViewport(previousViewport);
+    clips_.swap(outerClips);
+    if (!clips_.empty()) state_.setScissor(clips_.back());
+    state_.setCapability(Capability::ScissorTest, !clips_.empty());
   }
   q.clear();
   --depth_;

@@ -77,6 +77,14 @@ class Renderer {
   uint32_t getCommandCount() const { return stats_.commands; }
   uint64_t getFrameCount() const { return frames_; }
 
+  // Clipping, for commands that run at draw time (a clipping container's begin and end
+  // commands): everything drawn until the matching popClip() stays inside the screen box
+  // of the rectangle (0, 0)..(size) under `transform`, and inside every clip pushed before.
+  // The stack starts empty with each frame and each render target.
+  void pushClip(const Mat4& transform, Size size);
+  void popClip();
+  size_t getClipDepth() const { return clips_.size(); }
+
   // The current frame's pixels (after render()); false on the null backend.
   bool readPixels(PixelBuffer& out);
   // Writes the current frame as a PNG; false (with a log line) when it cannot.
@@ -102,6 +110,7 @@ class Renderer {
   FrameStats stats_;
   uint64_t frames_ = 0;
 
+  std::vector<Viewport> clips_;  // window boxes, each inside the one before
   std::vector<std::unique_ptr<Queue>> queues_;  // [0] the frame; deeper ones for targets
   size_t depth_ = 0;
   uint32_t streamVbo_ = 0, streamIbo_ = 0;

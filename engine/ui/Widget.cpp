@@ -70,6 +70,12 @@ bool Widget::hitTest(const Vec2& worldPoint) const {
   return p.x >= 0 && p.y >= 0 && p.x <= s.width && p.y <= s.height;
 }
 
+bool Widget::isClippingParentContainsPoint(const Vec2& worldPoint) const {
+  for (const Node* n = getParent(); n; n = n->getParent())
+    if (auto* l = dynamic_cast<const Layout*>(n); l && l->isClippingEnabled() && !l->hitTest(worldPoint)) return false;
+  return true;
+}
+
 bool Widget::shownOnScreen() const {
   for (const Node* n = this; n; n = n->getParent())
     if (!n->isVisible()) return false;
@@ -90,7 +96,9 @@ void Widget::report(TouchEventType type) {
 }
 
 bool Widget::onTouchBegan(Touch* touch) {
-  if (!touchEnabled_ || !enabled_ || !shownOnScreen() || !hitTest(touch->getLocation())) return false;
+  const Vec2 at = touch->getLocation();
+  if (!touchEnabled_ || !enabled_ || !shownOnScreen() || !hitTest(at) || !isClippingParentContainsPoint(at))
+    return false;
   setHighlighted(true);
   report(TouchEventType::BEGAN);
   return true;
@@ -408,7 +416,23 @@ Layout* Layout::create() { return createWithInit<Layout>(); }
 bool Layout::init() {
   if (!Widget::init()) return false;
   setAnchorPoint(Vec2(0, 0));
+  // Run at draw time, in the frame's order: everything submitted between them is clipped.
+  clipBegin_.func = [this] { Renderer::getInstance()->pushClip(clipTransform_, getContentSize()); };
+  clipEnd_.func = [] { Renderer::getInstance()->popClip(); };
   return true;
+}
+
+void Layout::visit(Renderer& renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+  if (!clipping_ || !isVisible()) {
+    Widget::visit(renderer, parentTransform, parentFlags);
+    return;
+  }
+  clipTransform_ = parentTransform * getNodeToParentTransform();
+  clipBegin_.init(getGlobalZOrder());
+  renderer.addCommand(&clipBegin_);
+  Widget::visit(renderer, parentTransform, parentFlags);
+  clipEnd_.init(getGlobalZOrder());
+  renderer.addCommand(&clipEnd_);
 }
 
 void Layout::setBackGroundColor(const Color4B& c) {
@@ -458,6 +482,7 @@ PageView* PageView::create() { return createWithInit<PageView>(); }
 bool PageView::init() {
   if (!Layout::init()) return false;
   touchEnabled_ = true;
+  setClippingEnabled(true);
   inner_ = Node::create();
   addChild(inner_);
   scheduleUpdate();
@@ -470,6 +495,8 @@ void PageView::layoutPages() {
     Widget* p = pages_[i];
     p->setAnchorPoint(Vec2(0, 0));
     p->setPosition(Vec2(float(i) * s.width, 0));
+    // A page made without a size fills the view.
+    if (p->getContentSize().width <= 0 && p->getContentSize().height <= 0) p->setContentSize(s);
   }
   if (!scrolling_ && !dragging_) inner_->setPositionX(-float(current_) * s.width);
 }

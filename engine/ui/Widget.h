@@ -50,6 +50,8 @@ class Widget : public Node {
   virtual void setHighlighted(bool h);
   // True when the world point lies in the content box.
   virtual bool hitTest(const Vec2& worldPoint) const;
+  // True when no clipping container above hides the world point.
+  bool isClippingParentContainsPoint(const Vec2& worldPoint) const;
 
   // The touch handling, public so tests can drive it without a dispatcher.
   virtual bool onTouchBegan(Touch* touch);
@@ -186,22 +188,31 @@ class TextAtlas : public Widget {
   LabelAtlas* label_ = nullptr;
 };
 
-// A container with an optional background colour and picture.
+// A container with an optional background colour and picture. A clipping container
+// shows its children only inside its content box (an axis-aligned screen box), and
+// children outside that box take no touches. Children with a global z-order of their own
+// are drawn outside the clip.
 class Layout : public Widget {
  public:
   static Layout* create();
   Layout() = default;
   bool init() override;
+  void setClippingEnabled(bool clip) { clipping_ = clip; }
+  bool isClippingEnabled() const { return clipping_; }
   void setBackGroundColor(const Color4B& c);
   void removeBackGroundColor() { hasColour_ = false; }
   // Stretched over the content box; false when the picture cannot be loaded.
   bool setBackGroundImage(const std::string& image, TextureResType type = TextureResType::LOCAL);
   void setContentSize(const Size& s) override;
+  void visit(Renderer& renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
   void draw(Renderer& renderer, const Mat4& transform, uint32_t flags) override;
   std::string getTypeName() const override { return "Layout"; }
 
  private:
   void refreshColourQuad();
+  bool clipping_ = false;
+  Mat4 clipTransform_;
+  CustomCommand clipBegin_, clipEnd_;
   bool hasColour_ = false;
   Color4B colour_;
   Sprite* background_ = nullptr;
@@ -210,7 +221,8 @@ class Layout : public Widget {
 };
 using Panel = Layout;
 
-// Pages side by side, one shown at a time; dragging turns pages, scrollToPage slides.
+// Pages side by side, one shown at a time (the view clips to its box); dragging turns
+// pages, scrollToPage slides.
 class PageView : public Layout {
  public:
   enum class EventType { TURNING = 0 };
@@ -220,6 +232,7 @@ class PageView : public Layout {
   PageView() = default;
   bool init() override;
 
+  // A page without a content size of its own is given the view's.
   void addPage(Widget* page);
   void insertPage(Widget* page, int index);
   void removePageAtIndex(int index);

@@ -164,6 +164,8 @@ TEST_F(WidgetTest, PageViewTurnsByDragAndByCallAndReportsEachTurn) {
   for (int i = 0; i < 3; ++i) pv->addPage(Layout::create());
   Button* onPage1 = recordingButton(Vec2(150, 100));  // page 1's centre
   pv->getPage(1)->addChild(onPage1);
+  Button* onPage2 = recordingButton(Vec2(150, 100));
+  pv->getPage(2)->addChild(onPage2);
   scene()->addChild(pv);
   std::vector<int> turns;
   pv->addEventListener([&](Ref*, PageView::EventType) { turns.push_back(pv->getCurrentPageIndex()); });
@@ -211,11 +213,15 @@ TEST_F(WidgetTest, PageViewTurnsByDragAndByCallAndReportsEachTurn) {
     EXPECT_FLOAT_EQ(innerX(), -300.0f * float(c.page)) << c.what;
   }
 
-  // A button on the shown page takes its taps before the view does.
-  clicks = 0;
+  // A button on the shown page takes its taps before the view does; one on the next page,
+  // outside the view's box, takes none.
+  clicks = belowBegan = 0;
   touch({{'b', {250, 200}}, {'e', {250, 200}}});
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(pv->getCurrentPageIndex(), 1);
+  touch({{'b', {550, 200}}, {'e', {550, 200}}});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(belowBegan, 1);
 
   pv->setCurrentPageIndex(2);
   pv->removePageAtIndex(2);
@@ -223,6 +229,57 @@ TEST_F(WidgetTest, PageViewTurnsByDragAndByCallAndReportsEachTurn) {
   pv->removeAllPages();
   EXPECT_EQ(pv->getCurrentPageIndex(), 0);
   EXPECT_EQ(pv->getPage(0), nullptr);
+}
+
+using WidgetGl = ct::GlContentTest;
+
+TEST_F(WidgetGl, PageViewAndClippingPanelsShowTheirChildrenOnlyInsideTheirBox) {
+  const Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255},
+      kWhite{255, 255, 255, 255};
+  PageView* pv = PageView::create();
+  pv->setContentSize(Size(200, 100));
+  pv->setPosition(Vec2(100, 100));  // 100..300 x 100..200
+  for (Color4B c : {kRed, kGreen, kBlue}) {
+    Layout* page = Layout::create();
+    page->setBackGroundColor(c);
+    pv->addPage(page);
+  }
+  // On page 1 a clipping panel (the page's right half) holding a white panel far larger:
+  // white shows only where both boxes overlap.
+  Layout* window = Layout::create();
+  window->setClippingEnabled(true);
+  window->setContentSize(Size(100, 100));
+  window->setPosition(Vec2(100, 0));
+  Layout* big = Layout::create();
+  big->setBackGroundColor(kWhite);
+  big->setContentSize(Size(600, 600));
+  big->setPosition(Vec2(-300, -300));
+  window->addChild(big);
+  pv->getPage(1)->addChild(window);
+  scene()->addChild(pv);
+  // Drawn after the view: clipping has ended by then.
+  Layout* after = Layout::create();
+  after->setBackGroundColor(kBlue);
+  after->setContentSize(Size(20, 20));
+  after->setPosition(Vec2(500, 500));
+  scene()->addChild(after);
+
+  struct Probe { int x, y; Color4B want; };
+  auto check = [&](const char* what, std::initializer_list<Probe> probes) {
+    auto px = renderScene();
+    for (const auto& p : probes)
+      EXPECT_TRUE(rt::near(pixel(px, p.x, p.y), p.want))
+          << what << " at " << p.x << "," << p.y << ": " << rt::str(pixel(px, p.x, p.y));
+  };
+  check("page 0", {{150, 150, kRed}, {299, 150, kRed}, {301, 150, kBlack}, {350, 150, kBlack}, {150, 201, kBlack},
+                   {510, 510, kBlue}});
+  pv->setCurrentPageIndex(1);
+  check("page 1", {{150, 150, kGreen}, {250, 150, kWhite}, {250, 99, kBlack}, {250, 210, kBlack}, {50, 150, kBlack},
+                   {350, 150, kBlack}, {510, 510, kBlue}});
+  // Half way between pages 1 and 2: both show, each only inside the view.
+  pv->getInnerContainer()->setPositionX(-300);
+  check("between", {{150, 150, kWhite}, {250, 150, kBlue}, {350, 150, kBlack}, {50, 150, kBlack}});
+  EXPECT_EQ(renderer()->getClipDepth(), 0u);
 }
 
 TEST_F(WidgetTest, LayoutFileBuildsATreeWhoseChildrenAreFoundByName) {
