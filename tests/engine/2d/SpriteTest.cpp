@@ -142,3 +142,48 @@ TEST_F(SpriteGl, FramesShowTheirPictureUprightWithAnchorRotationAndScale) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpriteGl, LocalZOrderThenGlobalZOrderDecideWhatIsOnTop) {
+  for (const auto& [file, c] : {std::pair{"r.png", kRed}, {"g.png", kGreen}, {"b.png", kBlue}, {"y.png", kYellow}})
+    ASSERT_TRUE(ct::Canvas(40, 40, c).save(dir.file(file)));
+  auto at = [&](const char* file, Vec2 p) {
+    Sprite* s = Sprite::create(file);
+    s->setPosition(p);
+    return s;
+  };
+  // Red (z 2, 80..120 square) is added first and green (z 1, 110..150) later: red is on
+  // top where they overlap.
+  Sprite* red = at("r.png", Vec2(100, 100));
+  Sprite* green = at("g.png", Vec2(130, 100));
+  scene()->addChild(red, 2);
+  scene()->addChild(green, 1);
+  // Green's children: one at negative z (drawn before green) reaching below it, one at
+  // positive z (after green, still under red) reaching above.
+  green->addChild(at("b.png", Vec2(20, -15)), -1);  // 110..150 x 45..85
+  green->addChild(at("y.png", Vec2(20, 35)), 1);    // 110..150 x 95..135
+  // Yellow at the lowest z but a higher global order goes over everything; blue at the
+  // highest z but a lower global order goes under the rest.
+  Sprite* raised = at("y.png", Vec2(300, 300));  // 280..320
+  Sprite* sunk = at("b.png", Vec2(320, 300));    // 300..340
+  raised->setGlobalZOrder(1);
+  sunk->setGlobalZOrder(-1);
+  scene()->addChild(raised, -10);
+  scene()->addChild(sunk, 10);
+  scene()->addChild(at("r.png", Vec2(340, 300)), 0);  // 320..360
+
+  auto px = renderScene();
+  struct Probe {
+    int x, y;
+    Color4B want;
+  } probes[] = {
+      {115, 100, kRed},   {135, 90, kGreen},   {130, 82, kGreen}, {130, 60, kBlue},
+      {140, 110, kYellow}, {115, 110, kRed},   {130, 130, kYellow},
+      {310, 300, kYellow}, {330, 300, kRed},   {350, 300, kRed},
+  };
+  for (const auto& p : probes)
+    EXPECT_TRUE(rt::near(pixel(px, p.x, p.y), p.want)) << p.x << "," << p.y << " " << rt::str(pixel(px, p.x, p.y));
+}
+
+}  // namespace
