@@ -84,7 +84,10 @@ bool GameLayer::init() {
   _remainingScroll = 0;
 
   _levelIndex = qe::SettingsStore::getInstance()->getIntegerForKey("disLeve", 0);
-  if (_levelIndex > 3) _levelIndex = qe::Random::randInt(0, 4);
+  // Past the last card a ground is drawn at random. A negative value (only a damaged store
+  // holds one) has no map of its own either, so it is drawn the same way instead of
+  // naming a ground that does not exist.
+  if (_levelIndex > 3 || _levelIndex < 0) _levelIndex = qe::Random::randInt(0, 4);
 
   _gameMap = GameMap::createMapLayer(_levelIndex);
   addChild(_gameMap);

@@ -134,6 +134,11 @@ void storeCoins() {
 }
 }  // namespace
 
+void MainScen::onExit() {
+  storeCoins();
+  Layer::onExit();
+}
+
 void MainScen::ShowGameOver(qe::Ref*) {
   unschedule(&MainScen::increaseScore);
   if (qe::Node* screen = GameOverLayer::create(_score)) addChild(screen, 10);

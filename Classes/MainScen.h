@@ -27,7 +27,11 @@ class MainScen : public qe::Layer {
   static qe::Scene* createScene();
   static MainScen* create();
   bool init() override;
+  // Stores the coin balance: a battle left through the pause dialog keeps its coins even
+  // if the program ends before the next battle or purchase stores them.
+  void onExit() override;
   ~MainScen() override;
+  std::string getTypeName() const override { return "MainScen"; }
 
   qe::ProgressBar* getHPView() const { return _hpView; }
   int getScore() const { return _score; }

@@ -7,6 +7,8 @@
 #include "GameEntity.h"
 #include "CombatTestHelpers.h"
 #include "GameTestEnv.h"
+#include "MainScen.h"
+#include "engine/2d/Label.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
@@ -88,6 +90,30 @@ TEST_F(GameEntityTest, HurtKillsOnceTheHitPointsRunOutAndDiesAgainOnEveryLethalH
 
   e->reset();
   EXPECT_TRUE(e->alive());
+}
+
+TEST_F(GameEntityTest, EachDeathInABattleAddsTheScoreToTheHudAndPulsesItsLabel) {
+  runScene(MainScen::createScene());
+  auto* hud = scene()->getChildByTag<MainScen>(MainScen::kTag);
+  ASSERT_NE(hud, nullptr);
+  qe::LabelAtlas* label = hud->getScoreLabel();
+  ASSERT_NE(label, nullptr);
+  Craft* e = Craft::make(10, 25);
+  hud->addChild(e);
+
+  EXPECT_FALSE(e->hurt(5));
+  EXPECT_EQ(hud->getScore(), 0);
+  EXPECT_TRUE(e->hurt(5));
+  EXPECT_EQ(hud->getScore(), 25);
+  EXPECT_EQ(label->getString(), "25");
+  EXPECT_TRUE(e->hurt(5));  // a second lethal hit scores again
+  EXPECT_EQ(hud->getScore(), 50);
+
+  // The pulse: up to 1.2 in 0.1 s, back to 1 in the next 0.1 s (no score tick before 0.1 s).
+  step(3, 1.0f / 60);
+  EXPECT_GT(label->getScale(), 1.05f);
+  advance(0.3f);
+  EXPECT_FLOAT_EQ(label->getScale(), 1.0f);
 }
 
 TEST_F(GameEntityTest, DeathOutsideABattleHasNoHudToScoreOnAndDoesNotCrash) {

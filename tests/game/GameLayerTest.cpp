@@ -36,15 +36,18 @@ TEST_F(GameLayerTest, LevelIndexFromStoredLevel) {
     EXPECT_EQ(gl->getLevelIndex(), stored);
     EXPECT_EQ(gl->getGameMap()->getthisLevel().asInt(), stored);
   }
-  // Beyond the last map a map is drawn at random, 4 included.
+  // Beyond the last map a map is drawn at random, 4 included; so is a negative value from a
+  // damaged store, which has no map of its own.
   std::set<int> seen;
-  for (int stored : {4, 5, 11}) {
+  for (int stored : {4, 5, 11, -1, -7}) {
     store()->setIntegerForKey("disLeve", stored);
     for (unsigned seed = 1; seed <= 25; ++seed) {
       qe::Random::seed(seed);
       GameLayer* gl = startBattle();
       ASSERT_GE(gl->getLevelIndex(), 0);
       ASSERT_LE(gl->getLevelIndex(), 4);
+      EXPECT_EQ(gl->getGameMap()->getthisLevel().asInt(), gl->getLevelIndex());
+      EXPECT_NE(gl->getGameMap()->getTileMap(), nullptr) << "stored " << stored;
       seen.insert(gl->getLevelIndex());
     }
   }

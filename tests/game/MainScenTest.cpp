@@ -12,6 +12,7 @@
 #include "engine/2d/Menu.h"
 #include "engine/2d/ProgressBar.h"
 #include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteFrame.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/events/NotificationCentre.h"
 #include "engine/platform/SettingsStore.h"
@@ -188,4 +189,24 @@ TEST_F(MainScenTest, PauseHaltsTheBattleAndResumeContinuesExactly) {
   EXPECT_FLOAT_EQ(gl->getRemainingScroll(), scroll - 3 * 200 * 0.1f);
   EXPECT_FLOAT_EQ(gl->getChildren().at(0)->getPositionY(), groundY - 1.5f);
   EXPECT_TRUE(childrenOf<PauseGameDialogLayer>(layer).empty());
+}
+
+TEST_F(MainScenTest, APauseDialogThatCannotBeBuiltLeavesTheBattleRunningWithoutMusic) {
+  MainScen* layer = startBattle();
+  step(5, 0.1f);
+  qe::AudioEngine::getInstance()->playBackgroundMusic("Flux2.mp3", true);
+  // The dialog's background frame goes missing; the frame comes back for later tests.
+  auto* frames = qe::SpriteFrameCache::getInstance();
+  qe::RefPtr<qe::SpriteFrame> background(frames->getSpriteFrameByName("pause_bg.png"));
+  ASSERT_NE(background.get(), nullptr);
+  frames->removeSpriteFrameByName("pause_bg.png");
+
+  layer->stopGameCallBack(nullptr);
+  frames->addSpriteFrame(background.get(), "pause_bg.png");
+  EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+  EXPECT_FALSE(qe::SceneManager::getInstance()->isPaused());
+  EXPECT_TRUE(childrenOf<PauseGameDialogLayer>(layer).empty());
+  const int score = layer->getScore();
+  step(3, 0.1f);
+  EXPECT_EQ(layer->getScore(), score + 3);
 }

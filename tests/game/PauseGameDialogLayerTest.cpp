@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "GameGlobal.h"
 #include "GameLayer.h"
 #include "GameTestEnv.h"
 #include "HelloWorld.h"
@@ -9,6 +10,7 @@
 #include "engine/2d/Menu.h"
 #include "engine/2d/Sprite.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
@@ -90,11 +92,14 @@ TEST_F(PauseGameDialogLayerTest, PressingResumeContinuesTheSameBattle) {
   for (qe::Node* n : hud_->getChildren()) EXPECT_EQ(dynamic_cast<PauseGameDialogLayer*>(n), nullptr);
 }
 
-TEST_F(PauseGameDialogLayerTest, RetryAndHomeLeaveNoPauseBehind) {
+TEST_F(PauseGameDialogLayerTest, RetryAndHomeLeaveNoPauseBehindAndKeepTheBattlesCoins) {
   for (bool retry : {true, false}) {
     SCOPED_TRACE(retry ? "retry" : "home");
+    store()->deleteValueForKey("Ljinbi");
     PauseGameDialogLayer* d = pauseBattle();
     ASSERT_NE(d, nullptr);
+    GameGlobal::getGlobalInstance()->setJinbi(4);  // a coin picked up in this battle
+    const int coins = GameGlobal::getGlobalInstance()->getJinbi();
     qe::RefPtr<qe::Scene> old(scene());
     if (retry) {
       d->retyMenuItemCallback(nullptr);
@@ -104,6 +109,8 @@ TEST_F(PauseGameDialogLayerTest, RetryAndHomeLeaveNoPauseBehind) {
     EXPECT_FALSE(qe::SceneManager::getInstance()->isPaused());
     step(2, 0.1f);
     EXPECT_NE(scene(), old.get());
+    // Stored as the battle leaves, so quitting before the next battle ends loses nothing.
+    EXPECT_EQ(store()->getIntegerForKey("Ljinbi", -1), coins);
     if (retry) {
       auto* hud = scene()->getChildByTag<MainScen>(MainScen::kTag);
       ASSERT_NE(hud, nullptr);
