@@ -140,6 +140,33 @@ TEST_F(ParticleTest, DrawsItsLiveParticlesAsOneBatchWithPremultipliedAdditiveBle
   EXPECT_EQ(d.blendFunc, (BlendFunc{BlendFactor::One, BlendFactor::One}));
 }
 
+TEST_F(ParticleTest, BatchNodeGivesItsSystemsItsTextureAndDrawsThemTogether) {
+  ct::Canvas(4, 4, {255, 0, 0, 128}).save(dir.file("other.png"));
+  ParticleBatchNode* batch = ParticleBatchNode::create("spark.png", 500);
+  ASSERT_NE(batch, nullptr);
+  EXPECT_EQ(batch->getCapacity(), 500);
+  scene()->addChild(batch);
+  ValueMap def = noisy();
+  def[pk::kTextureFileName] = Value(std::string("other.png"));
+  ParticleSystem* a = ParticleSystem::create(def);
+  ParticleSystem* b = ParticleSystem::create(def);
+  ASSERT_TRUE(a && b);
+  ASSERT_NE(a->getTexture(), tex);
+  batch->addChild(a);
+  batch->addChild(b, 2, "b");
+  EXPECT_EQ(a->getTexture(), tex);
+  EXPECT_EQ(b->getTexture(), tex);
+  // Side by side in the batch, with one texture, the systems share one draw.
+  step(20);
+  ASSERT_GT(a->getParticleCount(), 0);
+  ASSERT_EQ(null->draws().size(), 1u);
+  EXPECT_EQ(null->draws()[0].count, (a->getParticleCount() + b->getParticleCount()) * 6);
+  EXPECT_EQ(null->draws()[0].texture, tex->getName());
+
+  EXPECT_EQ(ParticleBatchNode::create("absent.png"), nullptr);
+  EXPECT_TRUE(log.contains("absent.png")) << log.all();
+}
+
 TEST_F(ParticleTest, DefinitionsThatAreNotOnesAreRefused) {
   auto with = [](const char* key, Value v) {
     ValueMap m = exact();
