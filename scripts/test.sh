@@ -1,31 +1,58 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: the normal build, the desktop window once
-# under Xvfb, the fuzzers briefly, then the sanitizer build.
+# under Xvfb, the fuzzers briefly, then the sanitizer build. A failing stage does not stop
+# the later ones (one run shows every failure); the exit code is non-zero if any failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${QARVO_JOBS:-$(nproc)}
 export QARVO_JOBS=$JOBS
+failed=()
+stage() {
+  local name=$1
+  shift
+  local t0=$SECONDS
+  echo "test.sh: == $name"
+  if "$@"; then
+    echo "test.sh: == $name passed ($((SECONDS - t0)) s)"
+  else
+    echo "test.sh: == $name FAILED ($((SECONDS - t0)) s)"
+    failed+=("$name")
+  fi
+}
+
+# Without a build there is nothing to test: this one stops the run.
 ./scripts/setup.sh
 # Tests need no display and no sound card.
 export EGL_PLATFORM=surfaceless SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-ctest --test-dir build --output-on-failure -j"$JOBS"
+stage "ctest (build)" ctest --test-dir build --output-on-failure -j"$JOBS"
 
 # The desktop window under a virtual X server: it opens, draws, and quits when told.
-echo "test.sh: the desktop window under Xvfb"
-shot=build/window-test.png
-rm -f "$shot"
-env -u SDL_VIDEODRIVER -u EGL_PLATFORM xvfb-run -a -s "-screen 0 800x900x24" \
-  build/hosts/qarvo --frames 120 --data-dir build/window-test-data --screenshot "120:$shot"
-spread=$(convert "$shot" -format '%[fx:standard_deviation]' info:)
-size=$(identify -format '%wx%h' "$shot")
-echo "test.sh: window screenshot $size, pixel spread $spread"
-awk -v s="$spread" 'BEGIN { exit !(s > 0.01) }' || { echo "test.sh: the window drew a blank frame"; exit 1; }
+window_test() {
+  local shot=build/window-test.png
+  rm -f "$shot"
+  env -u SDL_VIDEODRIVER -u EGL_PLATFORM xvfb-run -a -s "-screen 0 800x900x24" \
+    build/hosts/qarvo --frames 120 --data-dir build/window-test-data --screenshot "120:$shot" || return 1
+  local spread size
+  spread=$(convert "$shot" -format '%[fx:standard_deviation]' info:)
+  size=$(identify -format '%wx%h' "$shot")
+  echo "test.sh: window screenshot $size, pixel spread $spread"
+  awk -v s="$spread" 'BEGIN { exit !(s > 0.01) }' || { echo "test.sh: the window drew a blank frame"; return 1; }
+}
+stage "desktop window under Xvfb" window_test
 
 if [ -x fuzz/run_all.sh ]; then
-  echo "test.sh: fuzzers"
-  ./fuzz/run_all.sh
+  stage "fuzzers" ./fuzz/run_all.sh
 fi
 
-QARVO_BUILD_DIR=build-asan QARVO_CMAKE_ARGS="-DQARVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug" ./scripts/setup.sh
-ctest --test-dir build-asan --output-on-failure -j"$JOBS"
+stage "sanitizer build" env QARVO_BUILD_DIR=build-asan \
+  QARVO_CMAKE_ARGS="-DQARVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug" ./scripts/setup.sh
+if [ -f build-asan/CTestTestfile.cmake ]; then
+  stage "ctest (build-asan)" ctest --test-dir build-asan --output-on-failure -j"$JOBS"
+fi
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "test.sh: FAILED stages:"
+  printf '  %s\n' "${failed[@]}"
+  exit 1
+fi
 echo "test.sh: all passed"

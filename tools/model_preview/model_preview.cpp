@@ -19,7 +19,7 @@
 #include <tiny_obj_loader.h>
 
 #include "engine/formats/C3b.h"
-#include "tools/assetgen/Mesh.h"
+#include "tools/assetgen/Placements.h"
 
 namespace {
 
@@ -68,29 +68,12 @@ bool loadMesh(const std::string& path, std::vector<float>& tri) {
   return true;
 }
 
-struct Item {
-  const char* model;
-  const char* tex;
-  gen::Placement pl;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   std::string dir = argv[1];
-  const Item items[] = {
-      {"1.c3b", "Fuse_B.jpg", {0.8f, 90, 180, 0}},      {"1.c3b", "planeG.jpg", {0.8f, 90, 180, 0}},
-      {"11.c3b", "11hao.jpg", {3.8f, 190, 177, 0}},     {"3.obj", "Fuselage.jpg", {3, 180, 180, 180}},
-      {"3.obj", "Fusela1.jpg", {3, 180, 180, 180}},     {"2.obj", "mttop.JPG", {1.5f, 0, 180, 0}},
-      {"2.obj", "tortoise.png", {1.5f, 0, 180, 0}},     {"8.obj", "Fuse_B.jpg", {0.3f, 180, 180, 0}},
-      {"8.obj", "planeG.jpg", {0.3f, 180, 180, 0}},     {"4hao.obj", "PolyShipPaint.JPG", {1, 180, 180, 90}},
-      {"boss2.obj", "BANDERA.JPG", {1, 180, 180, 0}},   {"bossCannon.c3b", "boss.png", {10, 0, 0, 0}},
-      {"daodan0.obj", "daodan0.png", {0.13f, 0, 0, 0}}, {"coin2.obj", "coin2.jpg", {0.5f, 270, 80, 180}},
-      {"coin2.obj", "tortoise.png", {0.5f, 270, 80, 180}}, {"footbal.c3b", "footbal.png", {0.4f, 270, 80, 180}},
-      {"paodi.obj", "pao.jpg", {0.5f, 90, 0, 0}},       {"pao1.obj", "paotop.jpg", {0.5f, 90, 0, 0}},
-      {"1.c3b", "planeG.jpg", {1, -90, 0, 180}},
-  };
+  const auto& items = gen::kModelViews;
   const int cell = 360, cols = 5;
   const int n = int(std::size(items));
   const int W = cell * cols, H = cell * ((n + cols - 1) / cols);
@@ -99,10 +82,10 @@ int main(int argc, char** argv) {
   for (int k = 0; k < n; ++k) {
     std::vector<float> tri;
     if (!loadMesh(dir + "/" + items[k].model, tri)) { std::fprintf(stderr, "no %s\n", items[k].model); continue; }
-    Tex t = loadTex(dir + "/" + items[k].tex);
-    if (t.px.empty()) { std::fprintf(stderr, "no %s\n", items[k].tex); continue; }
-    qe::Mat4 m = gen::nodeRotation(items[k].pl.rx, items[k].pl.ry, items[k].pl.rz) *
-                 qe::Mat4::scaling(items[k].pl.scale, items[k].pl.scale, items[k].pl.scale);
+    Tex t = loadTex(dir + "/" + items[k].texture);
+    if (t.px.empty()) { std::fprintf(stderr, "no %s\n", items[k].texture); continue; }
+    qe::Mat4 m = gen::nodeRotation(items[k].place.rx, items[k].place.ry, items[k].place.rz) *
+                 qe::Mat4::scaling(items[k].place.scale, items[k].place.scale, items[k].place.scale);
     float cx = (k % cols) * cell + cell / 2.f, cy = (k / cols) * cell + cell / 2.f;
     for (int x = 0; x < cell; ++x) {  // grid frame
       int gx = (k % cols) * cell + x, gy = (k / cols) * cell;
