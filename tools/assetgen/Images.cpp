@@ -382,10 +382,11 @@ Image loadingBackground() {
     float yy = 520 + std::pow(j / 6.f, 1.6f) * 300;
     img.drawSdf([&](float, float y) { return std::fabs(y - yy) - 0.8f; }, kCyan.withAlpha(0.18f));
   }
-  TextStyle st = caption(120, hex(0xFFFFFF), hex(0x9FE8FF));
+  // The title sits clear of the progress track, which runs 180 from the top.
+  TextStyle st = caption(104, hex(0xFFFFFF), hex(0x9FE8FF));
   st.outline = 7;
   st.tracking = 6;
-  drawText(img, "QARVO", 320, 150, st);
+  drawText(img, "QARVO", 320, 88, st);
   TextStyle sub = caption(30, hex(0xFFC93A), hex(0xFF8A1F));
   drawText(img, "GET READY", 320, 240, sub);
   return img;
