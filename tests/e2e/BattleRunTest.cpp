@@ -1,0 +1,125 @@
+// Whole battles through the real host: the demo pilot flies a level from the first wave to
+// its result screen, and a battle is a pure function of its seed and its input.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "HostRun.h"
+
+using e2e::runHost;
+using e2e::TempDir;
+
+namespace {
+
+const nlohmann::json* findType(const nlohmann::json& node, const std::string& type) {
+  if (node.value("type", "") == type) return &node;
+  if (node.contains("children"))
+    for (const auto& c : node["children"])
+      if (const auto* f = findType(c, type)) return f;
+  return nullptr;
+}
+
+// Level 0: the boss comes on the thirteenth wave tick, 65 s in, and the battle ends on the
+// defeat or the victory screen laid over it. The pilot's craft carries the full extra-life
+// upgrade so that it lives to meet the boss whatever its luck with the waves.
+TEST(BattleRun, PilotMeetsTheBossAtSixtyFiveSecondsAndTheBattleEndsOnItsResultScreen) {
+  TempDir dir;
+  auto r = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--start", "MainScen", "--seed",
+                         "3", "--frames", "18000", "--set", "disLeve=0", "--set", "LifeNum=40", "--dump",
+                         "every:30"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 600u);
+
+  double bossAt = -1, overAt = -1, resultAt = -1;
+  std::string title;
+  std::set<int> enemyKinds, shotKinds;
+  size_t mostEnemies = 0;
+  for (const auto& d : r.dumps) {
+    const double t = d["time"].get<double>();
+    const auto& battle = d["state"]["battle"];
+    if (bossAt < 0 && battle["bossSpawned"].get<bool>()) {
+      bossAt = t;
+      EXPECT_NE(findType(d["scene"], "Boss"), nullptr) << "at " << t;
+    }
+    if (overAt < 0 && battle["isDie"].get<bool>()) overAt = t;
+    if (overAt < 0) {
+      const auto& enemies = d["state"]["EnemyController"]["enemies"];
+      mostEnemies = std::max(mostEnemies, enemies.size());
+      for (const auto& e : enemies) enemyKinds.insert(e["type"].get<int>());
+      for (const auto& b : d["state"]["BulletController"]["bullets"]) shotKinds.insert(b["type"].get<int>());
+    }
+    const auto* hud = e2e::findByTag(d["scene"], 100);
+    ASSERT_NE(hud, nullptr) << "at " << t;
+    const auto* shown = e2e::findNode(*hud, "title");
+    if (resultAt < 0 && shown) {
+      resultAt = t;
+      title = (*shown)["frame"].get<std::string>();
+    }
+  }
+  // The wave ticks come every 5 s; the boss appears with the tick at 65 s.
+  EXPECT_GE(bossAt, 65.0);
+  EXPECT_LT(bossAt, 65.5);
+  // On the way there a battle is played: formations (fodder, leaders), pickups, hostile
+  // and turret shots, the player's guns.
+  for (int kind : {6, 7}) EXPECT_TRUE(enemyKinds.count(kind)) << "enemy type " << kind;
+  EXPECT_TRUE(enemyKinds.count(11) || enemyKinds.count(12) || enemyKinds.count(13));
+  for (int kind : {0, 2, 3}) EXPECT_TRUE(shotKinds.count(kind)) << "shot type " << kind;
+  EXPECT_GE(mostEnemies, 5u);
+
+  ASSERT_GT(overAt, bossAt) << "the battle did not end";
+  ASSERT_GE(resultAt, 0) << "no result screen";
+  EXPECT_LE(resultAt - overAt, 0.5);  // the screen answers the notification in the same frame
+  const auto& last = r.dumps.back();
+  if (title == "guanka.png") {  // won: the next level is unlocked and chosen
+    EXPECT_EQ(last["settings"]["levelNum"], 1);
+    EXPECT_EQ(last["settings"]["disLeve"], 1);
+  } else {
+    EXPECT_EQ(title, "end.png");
+    EXPECT_FALSE(last["settings"].contains("levelNum"));
+    EXPECT_FALSE(last["state"]["battle"]["player"].get<bool>());
+  }
+  // Exactly one result screen, however long the battle stays over.
+  const auto* hud = e2e::findByTag(last["scene"], 100);
+  ASSERT_NE(hud, nullptr);
+  int screens = 0;
+  for (const auto& c : (*hud)["children"]) screens += e2e::findNode(c, "title") != nullptr;
+  EXPECT_EQ(screens, 1);
+}
+
+// Same seed and same input, same battle: every dump of two runs is identical, for the demo
+// pilot and for a scripted player alike; another seed gives another battle.
+TEST(BattleRun, SameSeedAndInputGiveIdenticalDumps) {
+  TempDir dir;
+  const std::string script = dir.write("drag.txt",
+                                       "200 touch-begin 320 200\n"
+                                       "230 touch-move 200 260\n"
+                                       "400 touch-move 480 300\n"
+                                       "700 touch-move 320 150\n"
+                                       "900 touch-end 320 150\n"
+                                       "1000 touch-begin 300 300\n"
+                                       "1300 touch-move 100 250\n"
+                                       "1800 touch-end 100 250\n");
+  auto run = [&](const std::string& name, const std::string& seed, bool pilot) {
+    std::vector<std::string> args = {"--headless", "--renderer", "null", "--start", "MainScen", "--seed", seed,
+                                     "--frames", "2400", "--dump", "every:120", "--data-dir", dir.file(name)};
+    if (pilot) args.push_back("--autopilot");
+    else {
+      args.push_back("--script");
+      args.push_back(script);
+    }
+    auto r = runHost(dir, args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.dumps.size(), 20u);
+    return r.out;
+  };
+  for (bool pilot : {true, false}) {
+    SCOPED_TRACE(pilot ? "pilot" : "script");
+    const std::string first = run(pilot ? "p1" : "s1", "5", pilot);
+    const std::string second = run(pilot ? "p2" : "s2", "5", pilot);
+    EXPECT_TRUE(first == second) << "two runs with seed 5 differ";
+    const std::string other = run(pilot ? "p3" : "s3", "6", pilot);
+    EXPECT_FALSE(first == other) << "seed 6 played the same battle as seed 5";
+  }
+}
+
+}  // namespace
