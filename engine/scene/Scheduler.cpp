@@ -59,7 +59,14 @@ Scheduler::~Scheduler() {
 
 Scheduler::TargetState& Scheduler::stateFor(const void* target, bool pausedIfNew) {
   auto it = targets_.find(target);
-  if (it != targets_.end()) return *it->second;
+  if (it != targets_.end()) {
+    // A state whose callbacks have all ended (kept only until the frame's clean-up) holds
+    // no pause of its own; the caller's flag counts, as for a new target.
+    TargetState& st = *it->second;
+    if (!st.hasUpdate && std::all_of(st.timers.begin(), st.timers.end(), [](const Timer* t) { return t->dead; }))
+      st.paused = pausedIfNew;
+    return st;
+  }
   TargetState* s;
   if (!freeStates_.empty()) { s = freeStates_.back(); freeStates_.pop_back(); }
   else s = new TargetState();

@@ -164,3 +164,26 @@ TEST_F(CoreTest, DestroyedNodeIsNeverCalledBack) {
   EXPECT_EQ(runs, 0);
   EXPECT_EQ(sm->getScheduler()->size(), 1u);  // only the action manager's update is left
 }
+
+// A target whose callbacks are all ended while the frame runs has no pause state left: what
+// it (or a new object at the same address) schedules next takes the pause flag it is given.
+TEST_F(CoreTest, EndedTargetsStartOverWithThePauseFlagTheyAreGiven) {
+  Scheduler& sch = *sm->getScheduler();
+  int target = 0;  // any address
+  int runsWhilePaused = 0, runs = 0;
+  sch.schedule(
+      [&](float) {
+        sch.unscheduleAllForTarget(&target);
+        // As an off-stage node does when it schedules: paused until it joins the stage.
+        sch.schedule([&](float) { ++runsWhilePaused; }, &target, 0.f, true, "again");
+      },
+      &target, 0.f, false, "first");
+  step(3);
+  EXPECT_EQ(runsWhilePaused, 0);
+  EXPECT_TRUE(sch.isTargetPaused(&target));
+  sch.resumeTarget(&target);
+  sch.schedule([&](float) { ++runs; }, &target, 0.f, false, "third");
+  step(2);
+  EXPECT_EQ(runsWhilePaused, 2);
+  EXPECT_EQ(runs, 2);
+}
