@@ -109,13 +109,7 @@ void LevelLayer::dumpFields(qe::JsonWriter& w) const {
 // LevelSelectPage
 
 LevelSelectPage* LevelSelectPage::create(const std::string& background, int pageIndex) {
-  auto* page = new (std::nothrow) LevelSelectPage();
-  if (page && page->initLevelPage(background, pageIndex)) {
-    page->autorelease();
-    return page;
-  }
-  delete page;
-  return nullptr;
+  return qe::createWithInit<LevelSelectPage>(background, pageIndex);
 }
 
 bool LevelSelectPage::initLevelPage(const std::string& background, int pageIndex) {

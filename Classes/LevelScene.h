@@ -51,6 +51,8 @@ class LevelSelectPage : public qe::Node {
   // Null when the background or a card picture cannot be loaded.
   static LevelSelectPage* create(const std::string& background, int pageIndex);
   bool initLevelPage(const std::string& background, int pageIndex);
+  using qe::Node::init;
+  bool init(const std::string& background, int pageIndex) { return initLevelPage(background, pageIndex); }
 
   void menuStartCallback(qe::Ref* sender);
   void startgame_callback();
