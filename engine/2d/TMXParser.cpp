@@ -255,7 +255,7 @@ TMXParseResult parseTMX(std::string_view text, const std::string& fileName, cons
   map.tileSize.width = static_cast<float>(r.required(mapNode, "tilewidth", "<map>"));
   map.tileSize.height = static_cast<float>(r.required(mapNode, "tileheight", "<map>"));
   if (r.err) return failWith(r.err->where, r.err->why);
-  if (w <= 0 || h <= 0 || w * h > kMaxTiles)
+  if (w <= 0 || h <= 0 || w > kMaxTiles || h > kMaxTiles || w * h > kMaxTiles)
     return failWith("<map>", "map size " + std::to_string(w) + "x" + std::to_string(h) + " is out of range");
   if (map.tileSize.width <= 0 || map.tileSize.height <= 0) return failWith("<map>", "tile size must be positive");
   map.width = static_cast<int>(w);

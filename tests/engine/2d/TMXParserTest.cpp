@@ -148,6 +148,9 @@ TEST(TMXParser, DamagedMapsFailWithTheFileAndTheReason) {
       {R"(<map orientation="orthogonal" width="x" height="1" tilewidth="8" tileheight="8"/>)", "not an integer"},
       {R"(<map orientation="orthogonal" height="1" tilewidth="8" tileheight="8"/>)", "missing attribute 'width'"},
       {R"(<map orientation="orthogonal" width="100000" height="100000" tilewidth="8" tileheight="8"/>)", "out of range"},
+      // Sizes whose product does not fit in 64 bits.
+      {R"(<map orientation="orthogonal" width="2273854325586278626" height="180" tilewidth="8" tileheight="8"/>)",
+       "out of range"},
       {mapWith(R"(<data encoding="csv">1,2,3</data>)"), "expected 4 CSV values"},
       {mapWith(R"(<data encoding="csv">1,2,3,4,5</data>)"), "more than 4"},
       {mapWith(R"(<data encoding="csv">1,2,x,4</data>)"), "bad CSV value"},
