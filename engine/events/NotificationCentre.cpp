@@ -1,12 +1,17 @@
 #include "engine/events/NotificationCentre.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace qe {
 namespace {
 NotificationCentre* gCentre = nullptr;
-// Destroyed while a post was running: freed when that post returns.
-NotificationCentre* gRetired = nullptr;
+// Destroyed while a post was running: each is freed when its own outermost post returns
+// (a call-back of a fresh centre's post may discard that one too).
+std::vector<NotificationCentre*>& retired() {
+  static std::vector<NotificationCentre*> v;
+  return v;
+}
 }  // namespace
 
 NotificationCentre* NotificationCentre::getInstance() {
@@ -22,8 +27,7 @@ void NotificationCentre::destroyInstance() {
   gCentre = nullptr;
   if (c->posting_ > 0) {
     for (auto& o : c->observers_) o.removed = true;
-    delete gRetired;
-    gRetired = c;
+    retired().push_back(c);
     return;
   }
   delete c;
@@ -66,8 +70,9 @@ void NotificationCentre::postNotification(const std::string& name, Ref* object) 
   }
   --posting_;
   if (posting_ == 0) {
-    if (gRetired == this) {
-      gRetired = nullptr;
+    auto& r = retired();
+    if (auto it = std::find(r.begin(), r.end(), this); it != r.end()) {
+      r.erase(it);
       delete this;
       return;
     }

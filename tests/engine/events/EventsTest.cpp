@@ -186,4 +186,16 @@ TEST_F(EventsTest, DiscardingTheCentreFromInsideAPostIsSafe) {
   nc->postNotification("x", scene);
   EXPECT_EQ(later, 0);
   EXPECT_EQ(NotificationCentre::getInstance()->getObserverCount(), 0u);
+
+  // Discarded inside a post of a centre that replaced one discarded inside its own post.
+  nc = NotificationCentre::getInstance();
+  nc->addObserver(scene, [&](Ref*) {
+    NotificationCentre::destroyInstance();
+    auto* fresh = NotificationCentre::getInstance();
+    fresh->addObserver(scene, [&](Ref*) { NotificationCentre::destroyInstance(); ++later; }, "y");
+    fresh->postNotification("y", nullptr);
+    ++later;
+  }, "x");
+  nc->postNotification("x", nullptr);
+  EXPECT_EQ(later, 2);  // ASan watches both centres go
 }
