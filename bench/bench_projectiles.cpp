@@ -52,12 +52,37 @@ namespace {
 
 constexpr float kDt = 1.0f / 60;
 
+// The null renderer without its call log: resources are still kept (the renderer asks
+// for uniform locations and uploads vertex data), but the per-frame state changes and
+// draws are dropped, so what a frame allocates is the game's and the renderer's own.
+class QuietBackend : public qe::NullBackend {
+ public:
+  void setViewport(const qe::Viewport&) override {}
+  void setScissor(int, int, int, int) override {}
+  void clear(qe::Color4F, bool, bool) override {}
+  void setCapability(qe::Capability, bool) override {}
+  void setCullFace(qe::Face) override {}
+  void setDepthMask(bool) override {}
+  void setBlendFunc(qe::BlendFunc) override {}
+  void useProgram(uint32_t) override {}
+  void bindTexture(int, uint32_t) override {}
+  void bindBuffer(qe::BufferTarget, uint32_t) override {}
+  void setUniform(int, qe::UniformType, const float*) override {}
+  void setUniformInt(int, int) override {}
+  void enableVertexAttrib(int, bool) override {}
+  void vertexAttribPointer(int, int, qe::DataType, bool, int, size_t) override {}
+  void drawElements(qe::Primitive, int, qe::IndexType, size_t) override {}
+  void drawArrays(qe::Primitive, int, int) override {}
+  void beginFrame() override {}
+  void commandExecuted(const qe::RenderCommand&) override {}
+};
+
 struct Battle {
   std::string dataDir;
   GameLayer* layer = nullptr;
   Player* player = nullptr;
 
-  Battle() {
+  explicit Battle(bool quietRenderer) {
     char tmpl[] = "/tmp/qarvo-bench-XXXXXX";
     dataDir = mkdtemp(tmpl);
     qe::setLogMinPriority(qe::LogPriority::Error);
@@ -66,7 +91,10 @@ struct Battle {
     files->setSearchPaths({"res"});
     qe::SettingsStore::getInstance()->setDirectory(dataDir);
     qe::AudioEngine::getInstance()->setBackend(std::make_unique<qe::NullAudioBackend>());
-    qe::Renderer::getInstance()->setBackend(std::make_unique<qe::NullBackend>());
+    if (quietRenderer)
+      qe::Renderer::getInstance()->setBackend(std::make_unique<QuietBackend>());
+    else
+      qe::Renderer::getInstance()->setBackend(std::make_unique<qe::NullBackend>());
     qe::Random::seed(7);
     auto* sm = qe::SceneManager::getInstance();
     sm->setRenderer(qe::Renderer::getInstance());
@@ -118,17 +146,20 @@ struct Battle {
   }
 };
 
-// drawn = true: the whole frame including the draw on the null renderer (which records
-// every call it gets, so its own bookkeeping counts too); false: the simulation alone.
-void runFrames(benchmark::State& state, bool drawn) {
-  Battle battle;
+enum class Draw { Recorded, Quiet, None };
+
+// Recorded: the whole frame including the draw on the null renderer, which logs every
+// call it gets, so its own bookkeeping counts too; Quiet: the same draw without the log;
+// None: the simulation alone.
+void runFrames(benchmark::State& state, Draw draw) {
+  Battle battle(draw == Draw::Quiet);
   if (!battle.layer || !battle.player) {
     state.SkipWithError("the battle scene could not be built (assets missing?)");
     return;
   }
   battle.fill();
   auto* sm = qe::SceneManager::getInstance();
-  if (!drawn) sm->setRenderer(nullptr);
+  if (draw == Draw::None) sm->setRenderer(nullptr);
   for (int i = 0; i < 120; ++i) {  // warm the pools, the scheduler and the render queues
     sm->step(kDt);
     battle.topUpMissiles();
@@ -146,12 +177,14 @@ void runFrames(benchmark::State& state, bool drawn) {
   }
   state.counters["allocs/frame"] = benchmark::Counter(double(allocations) / double(frames));
   state.counters["projectiles"] = benchmark::Counter(double(inFlight) / double(frames));
-  if (drawn) state.counters["draws/frame"] = benchmark::Counter(qe::Renderer::getInstance()->getDrawCalls());
+  if (draw != Draw::None) state.counters["draws/frame"] = benchmark::Counter(qe::Renderer::getInstance()->getDrawCalls());
 }
 
-void BM_BattleFrame300Projectiles(benchmark::State& state) { runFrames(state, true); }
-void BM_BattleFrame300ProjectilesNoDraw(benchmark::State& state) { runFrames(state, false); }
+void BM_BattleFrame300Projectiles(benchmark::State& state) { runFrames(state, Draw::Recorded); }
+void BM_BattleFrame300ProjectilesQuietDraw(benchmark::State& state) { runFrames(state, Draw::Quiet); }
+void BM_BattleFrame300ProjectilesNoDraw(benchmark::State& state) { runFrames(state, Draw::None); }
 BENCHMARK(BM_BattleFrame300Projectiles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleFrame300ProjectilesQuietDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BattleFrame300ProjectilesNoDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
