@@ -81,9 +81,16 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, N
   if (!l || !node || l->registered_) return;
   l->node_ = node;
   l->fixedPriority_ = 0;
+  enlist(l);
+}
+
+// A listener removed during a dispatch stays in the list until the dispatch ends; added
+// back before then, it takes its old place instead of a second one.
+void EventDispatcher::enlist(EventListener* l) {
   l->registered_ = true;
   l->paused_ = false;
   l->order_ = ++order_;
+  if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) return;
   l->retain();
   listeners_.push_back(l);
 }
@@ -95,11 +102,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int pr
   if (!l || l->registered_ || priority == 0) return;
   l->node_ = nullptr;
   l->fixedPriority_ = priority;
-  l->registered_ = true;
-  l->paused_ = false;
-  l->order_ = ++order_;
-  l->retain();
-  listeners_.push_back(l);
+  enlist(l);
 }
 
 EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& name,

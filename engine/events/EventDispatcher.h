@@ -286,6 +286,7 @@ class EventDispatcher {
   void collect(EventListener::Type type, std::vector<EventListener*>& out);
   bool isActive(const EventListener* l) const;
   void cleanRemoved();
+  void enlist(EventListener* l);
   Controller& controllerFor(int deviceId);
 
   std::vector<EventListener*> listeners_;  // retained; in registration order

@@ -104,6 +104,23 @@ TEST_F(EventsTest, ListenersMayRemoveThemselvesAndTheirNodeDuringDispatch) {
   EXPECT_EQ(calls, (std::vector<std::string>{"ended"}));
   EXPECT_EQ(d->getListenerCount(), 0u);
   EXPECT_EQ(scene->getChildrenCount(), 0u);
+
+  // Taken off and put back from inside its own call-back: still one listener, asked once.
+  calls.clear();
+  auto* again = EventListenerTouchOneByOne::create();
+  again->onTouchBegan = [&, again](Touch*, Event*) {
+    calls.push_back("began");
+    d->removeEventListener(again);
+    d->addEventListenerWithFixedPriority(again, 5);
+    return false;
+  };
+  d->addEventListenerWithFixedPriority(again, 5);
+  tap();
+  tap();
+  EXPECT_EQ(calls, (std::vector<std::string>{"began", "began"}));
+  EXPECT_EQ(d->getListenerCount(), 1u);
+  d->removeEventListener(again);
+  EXPECT_EQ(d->getListenerCount(), 0u);  // and gone for good (ASan/LSan watch the reference)
 }
 
 TEST_F(EventsTest, ControllerKeysAndAxesCarryTheirValuesAndKeyStatus) {
