@@ -185,6 +185,9 @@ void ParticleSystem::allocate() {
   particles_.assign(size_t(config_.maxParticles), Particle());
   quads_.assign(size_t(config_.maxParticles), V3F_C4B_T2F_Quad{});
   count_ = 0;
+  // Fresh quads have no texture coordinates: a system resized after it got its texture
+  // would otherwise draw every particle from one corner texel, usually blank.
+  if (texture_) setTextureWithRect(texture_, texRect_);
 }
 
 // --- life -------------------------------------------------------------------------------

@@ -1,6 +1,11 @@
+#include <memory>
+
 #include "EffectManager.h"
 #include "EnemyStage.h"
 #include "engine/2d/Sprite.h"
+#include "engine/render/GLES2Backend.h"
+#include "engine/render/NullBackend.h"
+#include "engine/render/Renderer.h"
 
 namespace {
 
@@ -147,6 +152,60 @@ TEST_F(EffectManagerTest, LayerGoingAwayReclaimsShowingEffectsAndClearsTheRegist
   advance(1.f);
   EXPECT_EQ(EffectManager::_smallExplPool.size(), 1u);
   EXPECT_EQ(EffectManager::_conExplPool.size(), 1u);
+}
+
+// Real GL: every kind leaves a visible mark around where it was requested on a plain dark
+// ground, a few frames in, and nothing elsewhere.
+class EffectsOnGLTest : public EnemyStage {
+ protected:
+  void beforeAssets() override {
+    context_ = qe::EglOffscreenContext::create(640, 960);
+    if (!context_) GTEST_SKIP() << "no offscreen EGL on this machine";
+    qe::Renderer::getInstance()->setBackend(context_->makeBackend());
+    qe::Renderer::getInstance()->setClearColor(qe::Color4F(0.05f, 0.05f, 0.1f, 1));
+  }
+  void TearDown() override {
+    EnemyStage::TearDown();
+    // Back to the null renderer the other tests expect, before the context goes.
+    qe::Renderer::getInstance()->setBackend(std::make_unique<qe::NullBackend>());
+    context_.reset();
+  }
+  // Pixels clearly brighter than the ground inside the square of half-size r about p.
+  static size_t litPixels(qe::Vec2 p, int r) {
+    qe::PixelBuffer px;
+    if (!qe::Renderer::getInstance()->readPixels(px)) return 0;
+    size_t n = 0;
+    for (int y = static_cast<int>(p.y) - r; y <= static_cast<int>(p.y) + r; ++y)
+      for (int x = static_cast<int>(p.x) - r; x <= static_cast<int>(p.x) + r; ++x) {
+        const qe::Color4B c = px.atBottomUp(x, y);
+        n += c.r + c.g + c.b > 150;
+      }
+    return n;
+  }
+  std::unique_ptr<qe::EglOffscreenContext> context_;
+};
+
+TEST_F(EffectsOnGLTest, EveryKindShowsWhereItWasRequested) {
+  struct Kind {
+    const char* name;
+    void (*request)(qe::Vec2);
+  } kinds[] = {
+      {"small", EffectManager::createExplosion},
+      {"big", EffectManager::createBigExplosion},
+      {"coin", EffectManager::createCoiExplosion},
+      {"coin1", EffectManager::createCoi1Explosion},
+      {"spear", [](qe::Vec2 p) { EffectManager::createEnumeSpear("power.png", p); }},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    step(1);
+    ASSERT_EQ(litPixels({320, 480}, 150), 0u);
+    k.request({320, 400});
+    step(6);
+    EXPECT_GT(litPixels({320, 480}, 150), 100u);
+    EXPECT_EQ(litPixels({100, 850}, 60), 0u);
+    advance(2.f);
+  }
 }
 
 }  // namespace

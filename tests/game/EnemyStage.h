@@ -36,6 +36,8 @@ class EnemyStage : public GameTestEnv {
  protected:
   void SetUp() override {
     GameTestEnv::SetUp();
+    beforeAssets();
+    if (IsSkipped()) return;
     loadBattleAtlases();
     registerBattleParticles();
     EnemyController::showCaseEnemies.clear();
@@ -51,6 +53,8 @@ class EnemyStage : public GameTestEnv {
   }
 
   qe::Layer* layer() const { return layer_; }
+  // A stage that draws for real swaps the renderer here, before any texture is made.
+  virtual void beforeAssets() {}
 
  private:
   qe::Layer* layer_ = nullptr;
