@@ -203,7 +203,14 @@ void runFrames(benchmark::State& state, Stage& st, qe::RenderBackend* backend) {
   if (const char* shot = std::getenv("QARVO_BENCH_SHOT")) renderer->saveScreenshot(shot);
 }
 
-void tearDown() {
+// Gives the renderer the backend, builds the stage on it, measures, and leaves nothing
+// behind for the next benchmark.
+void runOn(benchmark::State& state, std::unique_ptr<qe::RenderBackend> backend) {
+  qe::RenderBackend* b = backend.get();
+  qe::Renderer::getInstance()->setBackend(std::move(backend));
+  Stage st = buildStage();
+  if (st.error.empty()) runFrames(state, st, b);
+  else state.SkipWithError(st.error.c_str());
   qe::SceneManager::destroyInstance();
   qe::SpriteFrameCache::destroyInstance();
   qe::MeshLoader::purgeCache();
@@ -217,26 +224,12 @@ void BM_BattleLikeFrameGles2(benchmark::State& state) {
     state.SkipWithError("no offscreen EGL context");
     return;
   }
-  auto backend = gl->makeBackend();
-  qe::RenderBackend* b = backend.get();
-  qe::Renderer::getInstance()->setBackend(std::move(backend));
-  Stage st = buildStage();
-  if (st.error.empty()) runFrames(state, st, b);
-  else state.SkipWithError(st.error.c_str());
-  tearDown();
+  runOn(state, gl->makeBackend());
 }
 // Wall time: the rasteriser's threads do the work while this one waits in glFinish.
 BENCHMARK(BM_BattleLikeFrameGles2)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
-void BM_BattleLikeFrameNull(benchmark::State& state) {
-  auto backend = std::make_unique<qe::NullBackend>();
-  qe::RenderBackend* b = backend.get();
-  qe::Renderer::getInstance()->setBackend(std::move(backend));
-  Stage st = buildStage();
-  if (st.error.empty()) runFrames(state, st, b);
-  else state.SkipWithError(st.error.c_str());
-  tearDown();
-}
+void BM_BattleLikeFrameNull(benchmark::State& state) { runOn(state, std::make_unique<qe::NullBackend>()); }
 BENCHMARK(BM_BattleLikeFrameNull)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
