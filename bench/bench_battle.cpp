@@ -4,11 +4,10 @@
 // of game time so the frames measured stay those of a battle in progress.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "AllocationCounter.h"
 #include "GameControllers.h"
 #include "GameGlobal.h"
 #include "GameLayer.h"
@@ -23,21 +22,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}  // namespace
-
-// Counting allocations: every global new goes through here, and delete pairs with free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -85,9 +69,9 @@ void BM_BattleFrame(benchmark::State& state) {
       startBattle();
       state.ResumeTiming();
     }
-    const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+    const uint64_t before = bench::allocationCount();
     sm->step(kDt);
-    allocs += g_allocations.load(std::memory_order_relaxed) - before;
+    allocs += bench::allocationCount() - before;
     drawCalls += renderer->getDrawCalls();
   }
   state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocs) / frames);

@@ -5,12 +5,11 @@
 
 #include <stdlib.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 
+#include "AllocationCounter.h"
 #include "Bullets.h"
 #include "GameControllers.h"
 #include "GameGlobal.h"
@@ -26,27 +25,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
-
-// Every allocation of the process goes through here, so a frame's count is exact. (GCC
-// takes the malloc/free pairs of a replacement allocator for mismatches.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<size_t> g_allocations{0};
-
-void* operator new(size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t n) { return operator new(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -166,9 +144,9 @@ void runFrames(benchmark::State& state, Draw draw) {
   }
   size_t frames = 0, allocations = 0, inFlight = 0;
   for (auto _ : state) {
-    const size_t before = g_allocations.load(std::memory_order_relaxed);
+    const size_t before = bench::allocationCount();
     sm->step(kDt);
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += bench::allocationCount() - before;
     inFlight += BulletController::bullets.size();
     state.PauseTiming();
     battle.topUpMissiles();

@@ -456,7 +456,17 @@ std::string Node::getTypeName() const {
 }
 
 std::string Node::getDescription() const {
-  return "<" + getTypeName() + " | tag = " + std::to_string(tag_) + (name_.empty() ? "" : " | name = " + name_) + ">";
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + temporary.
+  std::string d = "<";
+  d += getTypeName();
+  d += " | tag = ";
+  d += std::to_string(tag_);
+  if (!name_.empty()) {
+    d += " | name = ";
+    d += name_;
+  }
+  d += '>';
+  return d;
 }
 
 }  // namespace qe
