@@ -41,6 +41,15 @@ void forgetPoolReference(GameEntity* e) {
   if (isRecycled(e)) e->autorelease();
 }
 
+// Battle models draw at raised global depths (enemies 2, the player 6); the screen and all
+// it shows must come above them, not only above the battle layer's other children.
+constexpr float kScreenDepth = 10;
+
+void raise(qe::Node* node) {
+  node->setGlobalZOrder(kScreenDepth);
+  for (qe::Node* child : node->getChildren()) raise(child);
+}
+
 template <class T>
 void removeAll(qe::Vector<T*>& list, bool cleanup) {
   for (ptrdiff_t i = static_cast<ptrdiff_t>(list.size()) - 1; i >= 0; --i) {
@@ -97,6 +106,8 @@ bool ResultScreen::init(int score) {
     addChild(title, 2);
   }
 
+  raise(this);
+
   auto* events = qe::SceneManager::getInstance()->getEventDispatcher();
   // The buttons above take their own touches; every other one stops here, so nothing of
   // the battle below sees it.
@@ -122,6 +133,7 @@ void ResultScreen::ShowScore() {
     caption->setName("scoreCaption");
     caption->setPosition(qe::Vec2(-200, vs.height / 2 + 30));
     addChild(caption, 2);
+    raise(caption);
     caption->runAction(qe::MoveTo::create(0.5f, qe::Vec2(vs.width / 2, vs.height / 2 + 30)));
   }
   _scoreLabel = qe::Label::createWithBMFont("gameover_score_num.fnt", std::to_string(_score));
@@ -130,6 +142,7 @@ void ResultScreen::ShowScore() {
     _scoreLabel->setAnchorPoint(qe::Vec2(0.5f, 0.5f));
     _scoreLabel->setPosition(qe::Vec2(1000, vs.height / 2 - 40));
     addChild(_scoreLabel, 2);
+    raise(_scoreLabel);
     _scoreLabel->runAction(qe::Sequence::create(qe::MoveTo::create(0.5f, qe::Vec2(vs.width / 2, vs.height / 2 - 30)),
                                                 qe::ScaleTo::create(0.1f, 1.3f), qe::ScaleTo::create(0.1f, 0.98f),
                                                 qe::ScaleTo::create(0.1f, 1.2f)));

@@ -1,0 +1,189 @@
+// A whole run as a player makes it, through the real host: from the main menu to the
+// records and back, a purchase in the shop, the craft and level choice, the loading
+// screen, a battle flown by the demo pilot, its result screen and back to the menu, where
+// the exit button ends the program. Every screen is checked in the dump and photographed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HostRun.h"
+#include "engine/render/Image.h"
+
+using e2e::findNode;
+using e2e::runHost;
+using e2e::TempDir;
+
+namespace {
+
+// The frames of the menu part, where the script acts and looks.
+struct Step {
+  int frame;           // dump and screenshot
+  const char* screen;  // the class that must be on show then
+};
+const Step kMenuSteps[] = {
+    {30, "HelloWorld"}, {130, "Cj"},     {230, "HelloWorld"}, {330, "SUpgrade"},      {360, "SUpgrade"},
+    {460, "HelloWorld"}, {560, "Lselct"}, {640, "Lselct"},     {700, "LevelScene"}, {712, "LoadingScene"},
+};
+const char* const kMenuScript =
+    "40 press btn_cj\n"
+    "140 press btn_back\n"
+    "240 press btn_boss\n"
+    "340 press up_1\n"
+    "370 press btn_return\n"
+    "470 press btn_lse\n"
+    "570 press Button_Right\n"
+    "650 press Button_Enter\n"
+    "710 press card_0\n";
+
+// The battle's end is the pilot's and the waves' affair, so the result screen's buttons are
+// pressed at regular frames from early on; a press where no such button shows does nothing.
+constexpr int kFirstPress = 1200, kPressEvery = 480, kLastPress = 9840;
+constexpr int kExitAfterPress = 120;
+constexpr int kFrames = kLastPress + kExitAfterPress + 30;
+
+void collectTypes(const nlohmann::json& node, std::multiset<std::string>& out) {
+  out.insert(node.value("type", ""));
+  if (node.contains("children"))
+    for (const auto& c : node["children"]) collectTypes(c, out);
+}
+
+bool shows(const nlohmann::json& dump, const std::string& type) {
+  std::multiset<std::string> types;
+  collectTypes(dump["scene"], types);
+  return types.count(type) != 0;
+}
+
+// Depth first, the first node of `type` with a field `key` equal to `value`.
+const nlohmann::json* findWith(const nlohmann::json& node, const std::string& key, const nlohmann::json& value) {
+  if (node.contains(key) && node[key] == value) return &node;
+  if (node.contains("children"))
+    for (const auto& c : node["children"])
+      if (const auto* f = findWith(c, key, value)) return f;
+  return nullptr;
+}
+
+int setting(const nlohmann::json& dump, const char* key) {
+  const auto& s = dump["settings"];
+  return s.contains(key) && s[key].is_number_integer() ? s[key].get<int>() : 0;
+}
+
+// A screenshot a player could read: the right size and more than one colour.
+void expectPicture(const std::string& path) {
+  qe::Image image;
+  std::string error;
+  ASSERT_TRUE(image.initWithFile(path, error)) << path << ": " << error;
+  ASSERT_EQ(image.width(), 640);
+  ASSERT_EQ(image.height(), 960);
+  const std::vector<uint8_t>& px = image.rgba();
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i < 640 * 960 && colours.size() < 64; i += 97) {
+    colours.insert(uint32_t(px[i * 4]) << 16 | uint32_t(px[i * 4 + 1]) << 8 | px[i * 4 + 2]);
+  }
+  EXPECT_GE(colours.size(), 64u) << path << " is nearly blank";
+}
+
+TEST(FrontEndFlow, MenuToBattleAndBack) {
+  TempDir dir;
+  std::ostringstream script;
+  script << kMenuScript;
+  std::vector<int> shots, looks;
+  for (const Step& s : kMenuSteps) shots.push_back(s.frame);
+  shots.push_back(900);  // the battle under way
+  for (int p = kFirstPress; p <= kLastPress; p += kPressEvery) {
+    script << p << " press backtomenu\n" << p + kExitAfterPress << " press btn_ext\n";
+    // During the bounce the screen is still up; later, the menu it led to. Pictures are
+    // dear, so only those two; the dump also looks just before the press.
+    shots.push_back(p + 10);
+    shots.push_back(p + kExitAfterPress - 10);
+    looks.push_back(p - 10);
+  }
+  std::string dumpList, shotsDir = dir.file("shots");
+  std::filesystem::create_directory(shotsDir);
+  std::vector<std::string> args = {"--headless", "--autopilot", "--seed", "3", "--frames", std::to_string(kFrames),
+                                   "--set", "Ljinbi=500", "--script", dir.write("run.txt", script.str())};
+  for (int f : shots) {
+    args.push_back("--screenshot");
+    args.push_back(std::to_string(f) + ":" + shotsDir + "/" + std::to_string(f) + ".png");
+  }
+  looks.insert(looks.end(), shots.begin(), shots.end());
+  std::sort(looks.begin(), looks.end());
+  for (int f : looks) dumpList += (dumpList.empty() ? "" : ",") + std::to_string(f);
+  args.push_back("--dump");
+  args.push_back(dumpList);
+  auto r = runHost(dir, args);
+  ASSERT_EQ(r.exitCode, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
+  std::map<int, nlohmann::json> dumps;
+  for (auto& d : r.dumps) dumps[d["frame"].get<int>()] = d;
+
+  // The menu part, screen by screen.
+  for (const Step& s : kMenuSteps) {
+    SCOPED_TRACE(testing::Message() << "frame " << s.frame);
+    ASSERT_TRUE(dumps.count(s.frame));
+    EXPECT_TRUE(shows(dumps[s.frame], s.screen)) << "expected " << s.screen;
+    expectPicture(shotsDir + "/" + std::to_string(s.frame) + ".png");
+  }
+  // The records show the stored coins; the shop sold one extra-life level at its price.
+  EXPECT_NE(findWith(dumps[130]["scene"], "text", "500"), nullptr);
+  const int lifeBefore = setting(dumps[330], "LifeNum");
+  EXPECT_EQ(setting(dumps[330], "Ljinbi"), 500);
+  EXPECT_EQ(setting(dumps[360], "LifeNum"), lifeBefore + 1);
+  EXPECT_EQ(setting(dumps[360], "Ljinbi"), 500 - 100 * (lifeBefore + 1));
+  // The second craft page, chosen and stored; the first card stored as the level.
+  EXPECT_NE(findWith(dumps[640]["scene"], "text", "2/3"), nullptr);
+  EXPECT_EQ(setting(dumps[700], "Psel"), 1);
+  EXPECT_EQ(setting(dumps[712], "disLeve"), 0);
+
+  // The battle, with the chosen craft.
+  ASSERT_TRUE(shows(dumps[900], "MainScen"));
+  EXPECT_FALSE(shows(dumps[900], "LoadingScene"));
+  const nlohmann::json* player = findWith(dumps[900]["scene"], "type", "Player");
+  ASSERT_NE(player, nullptr);
+  EXPECT_NE(findWith(*player, "model", "11.c3b"), nullptr);
+  EXPECT_EQ(dumps[900]["state"]["battle"]["isDie"], false);
+
+  // Its result screen, and the main menu it led back to.
+  int result = 0, menu = 0;
+  for (const auto& [frame, d] : dumps) {
+    if (frame <= 900) continue;
+    if (!result && (shows(d, "GameOverLayer") || shows(d, "GameWin"))) result = frame;
+    if (result && !menu && shows(d, "HelloWorld")) menu = frame;
+  }
+  ASSERT_NE(result, 0) << "the battle had not ended by frame " << kLastPress;
+  ASSERT_NE(menu, 0) << "no main menu after the result screen of frame " << result;
+  for (int f : shots)
+    if (f > 900) {
+      const std::string shot = shotsDir + "/" + std::to_string(f) + ".png";
+      if (std::filesystem::exists(shot)) expectPicture(shot);
+    }
+  EXPECT_TRUE(std::filesystem::exists(shotsDir + "/" + std::to_string(menu) + ".png"));
+  bool resultPictured = false;
+  for (int f : shots)
+    resultPictured = resultPictured || (dumps.count(f) && (shows(dumps[f], "GameOverLayer") || shows(dumps[f], "GameWin")));
+  EXPECT_TRUE(resultPictured);
+  // For looking at them: QARVO_E2E_SHOTS=DIR keeps the pictures.
+  if (const char* keep = std::getenv("QARVO_E2E_SHOTS")) {
+    std::filesystem::create_directories(keep);
+    std::filesystem::copy(shotsDir, keep, std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+  }
+  const auto& end = dumps[result];
+  EXPECT_EQ(end["state"]["battle"]["isDie"], true);
+  EXPECT_NE(findNode(end["scene"], "backtomenu"), nullptr);
+  EXPECT_NE(findNode(end["scene"], "playagain"), nullptr);
+  EXPECT_GE(setting(end, "Ljinbi"), setting(dumps[900], "Ljinbi"));  // the coins were stored
+  const auto& back = dumps[menu];
+  EXPECT_FALSE(shows(back, "MainScen"));
+  EXPECT_TRUE(back["state"]["EnemyController"]["enemies"].empty());
+  EXPECT_TRUE(back["state"]["EnemyController"]["showCaseEnemies"].empty());
+  EXPECT_TRUE(back["state"]["BulletController"]["bullets"].empty());
+  // The exit button ended the run before its last frame.
+  EXPECT_LT(dumps.rbegin()->first, kFrames - 30);
+}
+
+}  // namespace
