@@ -47,6 +47,8 @@ class AssetSet : public ::testing::Test {
     qe::Renderer::getInstance()->setBackend(std::make_unique<qe::NullBackend>());
   }
   void TearDown() override {
+    // No frame runs here, so the pool of created objects is emptied by hand.
+    qe::AutoreleasePool::current().drain();
     qe::SpriteFrameCache::destroyInstance();
     qe::MeshLoader::purgeCache();
     qe::Renderer::getInstance()->setBackend(nullptr);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -208,7 +209,9 @@ int main(int argc, char** argv) {
     return 3;
   }
   qe::Renderer::getInstance()->setBackend(gl->makeBackend());
-  qe::FileUtils::getInstance()->setAssetRoot(argv[1]);
+  // Absolute: resolved names are read again through the same root.
+  std::error_code ec;
+  qe::FileUtils::getInstance()->setAssetRoot(std::filesystem::absolute(argv[1], ec).string());
   qe::FileUtils::getInstance()->setSearchPaths({"res"});
 
   std::vector<std::string> empty;
@@ -231,6 +234,8 @@ int main(int argc, char** argv) {
         std::copy_n(&px.rgba[size_t(y) * kW * 4], kW * 4, &sheet[(size_t(y) * kW * pages + size_t(i) * kW) * 4]);
     }
   }
+  // No frame loop: the pool of created nodes is emptied by hand.
+  qe::AutoreleasePool::current().drain();
   qe::SpriteFrameCache::destroyInstance();
   qe::Renderer::getInstance()->setBackend(nullptr);
   if (!qe::writePng(argv[2], kW * pages, kH, sheet.data())) {
