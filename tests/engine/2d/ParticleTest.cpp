@@ -73,6 +73,15 @@ TEST_F(ParticleTest, BurstsEmitTheWholeTotalAtOnceAndRestartWhenTheTotalChanges)
   EXPECT_EQ(ps->getParticleCount(), 0);
   step(1);
   EXPECT_EQ(ps->getParticleCount(), 5);
+  // The new storage still maps each particle onto the whole texture.
+  ASSERT_EQ(null->draws().size(), 1u);
+  const auto* vb = null->buffer(null->draws()[0].arrayBuffer);
+  ASSERT_TRUE(vb && vb->data.size() >= 4 * sizeof(V3F_C4B_T2F));
+  const auto* v = reinterpret_cast<const V3F_C4B_T2F*>(vb->data.data());
+  EXPECT_FLOAT_EQ(v[0].texCoords.u, 0);  // top-left corner
+  EXPECT_FLOAT_EQ(v[0].texCoords.v, 0);
+  EXPECT_FLOAT_EQ(v[3].texCoords.u, 1);  // bottom-right
+  EXPECT_FLOAT_EQ(v[3].texCoords.v, 1);
 
   // Finished and auto-removing: gone from the scene once the last particle died.
   ps->setAutoRemoveOnFinish(true);
