@@ -86,6 +86,17 @@ struct RegisterState {
 
 void registerState() { static RegisterState once; }
 
+// Empties a live list when a new battle starts. Recycled entries (everything in enemies,
+// the missiles in bullets) carry a pool reference that would otherwise keep them for ever
+// out of every list; it is given up at the frame's end, so the old battle's layer, which
+// still holds them, decides when they go.
+template <class T>
+void dropFromPlay(qe::Vector<T*>& list, bool (*recycled)(const T*)) {
+  for (T* e : list)
+    if (recycled(e)) e->autorelease();
+  list.clear();
+}
+
 // Last in, first out; a new craft gets the extra reference that keeps it for the process.
 template <class T>
 AirCraft* takeOrCreate(qe::Vector<T*>& pool) {
@@ -113,7 +124,8 @@ bool BulletController::init(qe::Node* bulletLayer) {
 
 void BulletController::reset() {
   _bulletLayer = nullptr;
-  bullets.clear();  // the old layer is being thrown away with its children
+  // The old layer is being thrown away with its children.
+  dropFromPlay<Bullet>(bullets, [](const Bullet* b) { return b->getType() == kMissile; });
 }
 
 Bullet* BulletController::spawnBullet(int kind, qe::Vec2 pos, qe::Vec2 vec) {
@@ -185,7 +197,8 @@ bool EnemyController::init(qe::Node* enemyLayer) {
 
 void EnemyController::reset() {
   _enemyLayer = nullptr;
-  enemies.clear();
+  // Only pooled kinds ever enter enemies, each with its pool reference.
+  dropFromPlay<AirCraft>(enemies, [](const AirCraft*) { return true; });
 }
 
 AirCraft* EnemyController::createOrGet(int type) {

@@ -126,13 +126,29 @@ TEST_F(ControllersTest, SpawningWithoutAnEnemyLayerLogsAndCreatesNothing) {
     EXPECT_NE(errors[1].find(part), std::string::npos) << errors[1];
 }
 
-TEST_F(ControllersTest, ANewBattleStartsWithNoEnemiesFromTheLastOne) {
-  AirCraft* left = spawn(kFodder, {100, 100});
+TEST_F(ControllersTest, ANewBattleStartsWithNoneOfTheLastOnesCraftAndLetsThemGo) {
+  // Left in play by a battle quit through the pause dialog: a craft and a missile in flight.
+  qe::RefPtr<AirCraft> craft(spawn(kFodder, {100, 100}));
+  qe::RefPtr<Bullet> missile(BulletController::spawnBullet(kMissile, {100, 300}, {}));
+  qe::RefPtr<Bullet> shot(BulletController::spawnBullet(kPlayerBullet, {100, 400}, {}));
+  ASSERT_TRUE(craft && missile && shot);
   const size_t pooled = EnemyController::_fodderPool.size();
+  const size_t missiles = BulletController::_missilePool.size();
   ASSERT_TRUE(EnemyController::init(layer_));
+  ASSERT_TRUE(BulletController::init(layer_));
   EXPECT_TRUE(EnemyController::enemies.empty());
+  EXPECT_TRUE(BulletController::bullets.empty());
   EXPECT_EQ(EnemyController::_fodderPool.size(), pooled);
-  left->removeFromParentAndCleanup(false);  // it lives on through its extra reference
+  EXPECT_EQ(BulletController::_missilePool.size(), missiles);
+
+  // The old layer still shows them this frame; once it lets go, nothing else holds them.
+  qe::AutoreleasePool::current().drain();
+  for (qe::Node* n : {static_cast<qe::Node*>(craft.get()), static_cast<qe::Node*>(missile.get()),
+                      static_cast<qe::Node*>(shot.get())}) {
+    EXPECT_EQ(n->getParent(), layer_);
+    n->removeFromParentAndCleanup(false);
+    EXPECT_EQ(n->getReferenceCount(), 1u) << n->getDescription();  // only the test's
+  }
 }
 
 TEST_F(ControllersTest, ProjectilesAreMadeByKindAndPlacedOnTheLayer) {
