@@ -209,9 +209,10 @@ bool parseC3b(const uint8_t* data, size_t size, MeshData& out, std::string& erro
 }
 
 std::vector<uint8_t> writeC3b(const MeshData& m) {
-  std::vector<uint8_t> o;
+  // Built from the magic rather than inserted into a reserved vector: GCC 12 at -O2 reports
+  // a false overflow for the insert.
+  std::vector<uint8_t> o(kMagic, kMagic + 4);
   o.reserve(16 + m.vertices.size() * 4 + 64);
-  o.insert(o.end(), kMagic, kMagic + 4);
   put16(o, kC3bVersion);
   put16(o, 0);
   o.push_back(uint8_t(m.attribs.size()));
