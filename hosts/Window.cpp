@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Host.h"
+#include "InputMap.h"
 #include "Run.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -22,12 +23,7 @@ namespace qarvo_host {
 
 namespace {
 
-// The codes the game listens for (its controller handler reads these numbers).
-constexpr int kKeyUp = 1010, kKeyDown = 1011, kKeyLeft = 1012, kKeyRight = 1013;
-constexpr int kKeyBack = 1005;
-constexpr int kAxisVertical = 1002, kAxisHorizontal = 1003;
 constexpr int kKeyboardDevice = 0;  // keyboard and scripts share one virtual pad
-constexpr float kStickDeadZone = 0.25f;
 
 class SdlView : public qe::GLView {
  public:
@@ -68,35 +64,6 @@ struct Pad {
   SDL_GameController* controller = nullptr;
   float axisV = 0, axisH = 0;
 };
-
-float stickValue(Sint16 raw) {
-  float v = std::clamp(raw / 32767.0f, -1.0f, 1.0f);
-  return std::fabs(v) < kStickDeadZone ? 0.0f : v;
-}
-
-int dpadCode(SDL_Keycode k) {
-  switch (k) {
-    case SDLK_UP: return kKeyUp;
-    case SDLK_DOWN: return kKeyDown;
-    case SDLK_LEFT: return kKeyLeft;
-    case SDLK_RIGHT: return kKeyRight;
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return kKeyBack;
-    default: return 0;
-  }
-}
-
-int padButtonCode(Uint8 b) {
-  switch (b) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return kKeyUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return kKeyDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return kKeyLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return kKeyRight;
-    case SDL_CONTROLLER_BUTTON_BACK:
-    case SDL_CONTROLLER_BUTTON_B: return kKeyBack;
-    default: return 0;
-  }
-}
 
 bool haveDisplay() {
   if (std::getenv("SDL_VIDEODRIVER")) return true;  // the caller chose (offscreen, x11, ...)
@@ -259,7 +226,7 @@ int runWindow(Host& host) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
           if (ev.key.repeat) break;  // held keys repeat in the game's own per-frame update
-          int code = dpadCode(ev.key.keysym.sym);
+          int code = keyCode(ev.key.keysym.sym);
           if (code) host.controllerKey(kKeyboardDevice, code, ev.type == SDL_KEYDOWN, ev.type == SDL_KEYDOWN ? 1.0f : 0.0f);
           break;
         }
@@ -284,15 +251,11 @@ int runWindow(Host& host) {
           auto it = pads.find(ev.caxis.which);
           if (it == pads.end()) break;
           Pad& p = it->second;
-          float v = stickValue(ev.caxis.value);
-          // Stick up is negative in SDL and the game moves up for a negative 1002; the game
-          // negates 1003, so right is sent negative.
-          if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY && v != p.axisV) {
-            p.axisV = v;
-            host.controllerAxis(ev.caxis.which + 1, kAxisVertical, v);
-          } else if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX && v != p.axisH) {
-            p.axisH = v;
-            host.controllerAxis(ev.caxis.which + 1, kAxisHorizontal, -v);
+          AxisEvent a = stickAxis(ev.caxis.axis, ev.caxis.value);
+          float& last = a.code == kAxisVertical ? p.axisV : p.axisH;
+          if (a.code && a.value != last) {
+            last = a.value;
+            host.controllerAxis(ev.caxis.which + 1, a.code, a.value);
           }
           break;
         }
