@@ -1,0 +1,308 @@
+// The busiest battle frame we plan for: 300 projectiles, 40 enemies and pickups in play
+// (fodder, leaders, two fighting gunships, coins and weapon balls), 20 ground turrets in
+// reach that aim and fire every second, and every kind of effect showing. It is the real
+// battle scene and its real frame (turret pass, map scroll, collision pass, craft and
+// missiles, actions, particle systems, the draw), three ways:
+//   - Gles2: drawn offscreen at 640 x 960 and waited for (glFinish), so the time is what the
+//     software rasteriser needs; run it as a two-core phone would be:
+//     LP_NUM_THREADS=2 EGL_PLATFORM=surfaceless. Reports fps and the slowest one-second
+//     sample (fps_min_1s) of the run.
+//   - Null: the same frame on the null renderer (CPU only, the draw's sorting and batching
+//     included).
+//   - NoDraw: the simulation alone.
+// Every variant reports heap allocations and draw calls per frame. Between frames, outside
+// the timing, the scene is topped up so the counts hold: craft that left or died are
+// replaced, missiles that flew off come back, effects are requested again.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "BigDude.h"
+#include "Bullets.h"
+#include "EffectManager.h"
+#include "Fodder.h"
+#include "GameControllers.h"
+#include "GameGlobal.h"
+#include "GameLayer.h"
+#include "MainScen.h"
+#include "Player.h"
+#include "Tank.h"
+#include "engine/2d/SpriteFrame.h"
+#include "engine/3d/MeshLoader.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/GLES2Backend.h"
+#include "engine/render/NullBackend.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+constexpr size_t kProjectiles = 300, kEnemies = 40;
+constexpr int kTurrets = 20;
+
+// The level-0 ground with its turret group replaced by 20 turrets on the stretch of map
+// that is on screen at the start (10 fixed, 5 patrolling up and down, 5 left and right).
+std::string denseGround() {
+  std::ifstream in(std::string(QARVO_ASSET_DIR) + "/tim0.tmx");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string map = ss.str();
+  const size_t open = map.find("<objectgroup");
+  const size_t close = map.find("</objectgroup>");
+  if (open == std::string::npos || close == std::string::npos) return {};
+  const size_t body = map.find('>', open) + 1;
+  // Map height in pixels: 180 rows of 64 in the generated ground.
+  const std::string rows = "height=\"";
+  const int mapRows = std::stoi(map.substr(map.find(rows, map.find("<map")) + rows.size()));
+  const int mapHeight = mapRows * 64;
+  std::string objects = "\n";
+  for (int i = 0; i < kTurrets; ++i) {
+    const char* type = i < 10 ? "tank" : i < 15 ? "htank" : "vtank";
+    const int x = 32 + (i % 5) * 120;
+    const int nodeY = 380 + (i / 5) * 180;  // 380 to 920 above the map's foot
+    objects += "  <object id=\"" + std::to_string(100 + i) + "\" name=\"enemy\" type=\"" + type + "\" x=\"" +
+               std::to_string(x) + "\" y=\"" + std::to_string(mapHeight - nodeY) +
+               "\" width=\"64\" height=\"64\"/>\n";
+  }
+  return map.substr(0, body) + objects + " " + map.substr(close);
+}
+
+struct DenseBattle {
+  std::string scratch;
+  GameLayer* layer = nullptr;
+  Player* player = nullptr;
+  std::string error;
+  int frame = 0;
+
+  DenseBattle() {
+    char tmpl[] = "/tmp/qarvo-bench-dense-XXXXXX";
+    scratch = mkdtemp(tmpl) ? tmpl : "/tmp";
+    const std::string ground = denseGround();
+    if (ground.empty()) {
+      error = "tim0.tmx missing or without its turret group: build the assets target";
+      return;
+    }
+    std::ofstream(scratch + "/tim0.tmx") << ground;
+
+    qe::setLogMinPriority(qe::LogPriority::Error);
+    auto* files = qe::FileUtils::getInstance();
+    files->setAssetRoot(QARVO_ASSET_DIR);
+    files->setSearchPaths({scratch, "res"});
+    qe::SettingsStore::getInstance()->setDirectory(scratch + "/data");
+    qe::SettingsStore::getInstance()->setIntegerForKey("disLeve", 0);
+    qe::AudioEngine::getInstance()->setBackend(std::make_unique<qe::NullAudioBackend>());
+    qe::Random::seed(7);
+    GameLayer::isDie = false;
+
+    auto* sm = qe::SceneManager::getInstance();
+    sm->setRenderer(qe::Renderer::getInstance());
+    if (sm->getRunningScene()) sm->replaceScene(MainScen::createScene());
+    else sm->runWithScene(MainScen::createScene());
+    sm->applyPendingScene();
+    auto* hud = sm->getRunningScene()->getChildByTag(MainScen::kTag);
+    layer = hud ? dynamic_cast<GameLayer*>(hud->getChildByTag(MainScen::kGameLayerTag)) : nullptr;
+    if (!layer || !layer->getPlayer()) {
+      error = "the battle scene could not be built (assets missing?)";
+      return;
+    }
+    if (layer->getTanks().size() + layer->getHTanks().size() != size_t(kTurrets)) {
+      error = "the dense ground did not place its 20 turrets";
+      return;
+    }
+    // Enemies are placed here, not by the waves; the turrets keep their firing ticks.
+    layer->unschedule(&GameLayer::gameMaster);
+    for (int i = 0; i < 180; ++i) sm->step(kDt);  // past the player's entrance
+    player = layer->getPlayer();
+    qe::Random::seed(11);
+    topUp();
+  }
+  ~DenseBattle() {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+  }
+
+  static float r01() { return qe::Random::rand01(); }
+
+  // Enemies in a band above the player, so shots reach them and they drift through it.
+  void spawnCraft(int type) {
+    AirCraft* c = nullptr;
+    if (type == kBigDude) {
+      auto* g = dynamic_cast<BigDude*>(EnemyController::showCaseEnemy(kBigDude));
+      if (!g) return;
+      g->setScale(1);
+      g->setRotation3D(qe::Vec3(0, 0, 0));
+      g->showFinished();
+      c = g;
+    } else {
+      c = EnemyController::spawnEnemy(type);
+    }
+    if (!c) return;
+    c->setPosition(40 + r01() * 560, 450 + r01() * 480);
+    if (auto* f = dynamic_cast<Fodder*>(c); f && (type == kFodder || type == kFodderLeader)) {
+      f->setTurnRate(30 * qe::Random::randMinus1_1());
+      f->setRotation(180 + 20 * qe::Random::randMinus1_1());  // climbing slowly back up
+      if (type == kFodderLeader) {
+        f->setTarget(player);
+        f->schedule(&Fodder::shoot, 1 + r01(), 90, 0);
+      }
+    }
+  }
+
+  void topUp() {
+    // A mix like a busy wave: two gunships, leaders, fodder and a scatter of pickups.
+    int gunships = 0;
+    for (AirCraft* e : EnemyController::enemies) gunships += e->getType() == kBigDude;
+    while (gunships < 2 && EnemyController::enemies.size() < kEnemies) {
+      spawnCraft(kBigDude);
+      ++gunships;
+    }
+    static const int kMix[] = {kFodder, kFodder, kFodderLeader, kFodder, kCoiln, kFodderLeader, kCoiln1, kWeapenChange};
+    int k = frame;
+    while (EnemyController::enemies.size() < kEnemies) spawnCraft(kMix[k++ % 8]);
+
+    // Slow shots that stay in the field, and missiles that keep coming back.
+    while (BulletController::bullets.size() < kProjectiles) {
+      const size_t n = BulletController::bullets.size();
+      if (n % 15 == 0) {
+        if (Bullet* m = BulletController::spawnBullet(kMissile, {20 + r01() * 600, 300}, {0, 200}))
+          m->setRotation(qe::Random::randMinus1_1() * 45);
+      } else if (n % 2) {
+        BulletController::spawnBullet(kPlayerBullet, {20 + r01() * 600, 40 + r01() * 900},
+                                      {qe::Random::randMinus1_1() * 5, qe::Random::randMinus1_1() * 5});
+      } else {
+        BulletController::spawnBullet(n % 4 ? kBullet : kTKBullet, {20 + r01() * 600, 550 + r01() * 400},
+                                      {qe::Random::randMinus1_1() * 5, qe::Random::randMinus1_1() * 5});
+      }
+    }
+    // Each kind of effect asked for every 12 frames: about six of each showing at once.
+    if (frame % 12 == 0) {
+      const qe::Vec2 at(40 + r01() * 560, 100 + r01() * 800);
+      EffectManager::createExplosion(at);
+      EffectManager::createBigExplosion(at + qe::Vec2(30, 30));
+      EffectManager::createCoiExplosion(at + qe::Vec2(-30, 0));
+      EffectManager::createCoi1Explosion(at + qe::Vec2(0, -30));
+      EffectManager::createEnumeSpear("power.png", at + qe::Vec2(30, -30));
+    }
+    // The battle must not end under the measurement, nor the turrets fall to the shots.
+    player->setHP(100000);
+    for (AirCraft* t : layer->getTanks()) t->setHP(100000);
+    for (AirCraft* t : layer->getHTanks()) t->setHP(100000);
+    GameLayer::isDie = false;
+  }
+};
+
+enum class Draw { Gles2, Null, None };
+
+void runDense(benchmark::State& state, Draw draw, qe::RenderBackend* backend) {
+  DenseBattle battle;
+  if (!battle.error.empty()) {
+    state.SkipWithError(battle.error.c_str());
+    return;
+  }
+  auto* sm = qe::SceneManager::getInstance();
+  auto* renderer = qe::Renderer::getInstance();
+  if (draw == Draw::None) sm->setRenderer(nullptr);
+  for (int i = 0; i < 240; ++i) {  // warm pools, queues and every effect kind
+    ++battle.frame;
+    sm->step(kDt);
+    battle.topUp();
+  }
+  using Clock = std::chrono::steady_clock;
+  size_t allocations = 0, draws = 0, enemies = 0, projectiles = 0, effects = 0;
+  int frames = 0;
+  std::vector<double> frameSeconds;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const size_t before = bench::allocationCount();
+    sm->step(kDt);
+    if (backend) backend->finish();
+    allocations += bench::allocationCount() - before;
+    frameSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    state.PauseTiming();
+    ++frames;
+    draws += renderer->getDrawCalls();
+    enemies += EnemyController::enemies.size();
+    projectiles += BulletController::bullets.size();
+    effects += EffectManager::showing().size();
+    ++battle.frame;
+    battle.topUp();
+    state.ResumeTiming();
+  }
+  if (frames == 0) return;
+  state.counters["allocs/frame"] = double(allocations) / frames;
+  if (draw != Draw::None) state.counters["draws/frame"] = double(draws) / frames;
+  state.counters["enemies"] = double(enemies) / frames;
+  state.counters["projectiles"] = double(projectiles) / frames;
+  state.counters["effects"] = double(effects) / frames;
+  state.counters["turrets"] = double(battle.layer->getTanks().size() + battle.layer->getHTanks().size());
+  if (draw == Draw::Gles2) {
+    double total = 0;
+    for (double s : frameSeconds) total += s;
+    state.counters["fps"] = frames / total;
+    // Frame rate of the slowest run of 60 consecutive frames: a one-second sample at 60 fps.
+    double worst = 0, window = 0;
+    for (size_t i = 0; i < frameSeconds.size(); ++i) {
+      window += frameSeconds[i];
+      if (i >= 60) window -= frameSeconds[i - 60];
+      if (i >= 59) worst = std::max(worst, window);
+    }
+    if (worst > 0) state.counters["fps_min_1s"] = 60 / worst;
+    if (const char* shot = std::getenv("QARVO_BENCH_SHOT")) renderer->saveScreenshot(shot);
+  }
+}
+
+// Leaves no scene, frame or mesh tied to this backend for the next benchmark.
+void tearDown() {
+  qe::SceneManager::destroyInstance();
+  qe::SpriteFrameCache::destroyInstance();
+  qe::MeshLoader::purgeCache();
+  qe::Renderer::getInstance()->setBackend(nullptr);
+}
+
+void BM_DenseBattleFrameGles2(benchmark::State& state) {
+  if (!std::getenv("EGL_PLATFORM")) setenv("EGL_PLATFORM", "surfaceless", 0);
+  auto gl = qe::EglOffscreenContext::create(640, 960);
+  if (!gl) {
+    state.SkipWithError("no offscreen EGL context");
+    return;
+  }
+  std::unique_ptr<qe::RenderBackend> backend = gl->makeBackend();
+  qe::RenderBackend* b = backend.get();
+  qe::Renderer::getInstance()->setBackend(std::move(backend));
+  runDense(state, Draw::Gles2, b);
+  tearDown();
+}
+// Wall time: the rasteriser's threads do the work while this one waits in glFinish.
+BENCHMARK(BM_DenseBattleFrameGles2)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
+
+void BM_DenseBattleFrameNull(benchmark::State& state) {
+  qe::Renderer::getInstance()->setBackend(std::make_unique<qe::NullBackend>());
+  runDense(state, Draw::Null, nullptr);
+  tearDown();
+}
+BENCHMARK(BM_DenseBattleFrameNull)->Unit(benchmark::kMicrosecond);
+
+void BM_DenseBattleFrameNoDraw(benchmark::State& state) {
+  qe::Renderer::getInstance()->setBackend(std::make_unique<qe::NullBackend>());
+  runDense(state, Draw::None, nullptr);
+  tearDown();
+}
+BENCHMARK(BM_DenseBattleFrameNoDraw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
