@@ -51,6 +51,7 @@ class LabelAtlas : public TextNode {
   static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth,
                             int itemHeight, int startChar);
   LabelAtlas() = default;
+  using TextNode::init;  // keep the base's init visible beside this overload
   bool init(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight, int startChar);
 
   // Characters outside the map leave a blank cell.
@@ -77,6 +78,7 @@ class Label : public TextNode {
                                  TextHAlignment hAlign = TextHAlignment::LEFT, int maxLineWidth = 0,
                                  const Vec2& imageOffset = Vec2());
   Label() = default;
+  using TextNode::init;  // keep the base's init visible beside this overload
   bool init(const std::string& fntFile, const std::string& text, TextHAlignment hAlign, int maxLineWidth,
             const Vec2& imageOffset);
 

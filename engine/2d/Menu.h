@@ -22,6 +22,7 @@ class MenuItem : public Node {
  public:
   static MenuItem* create(const MenuCallback& callback = nullptr);
   MenuItem() = default;
+  using Node::init;  // keep the base's init visible beside this overload
   bool init(const MenuCallback& callback);
 
   // Runs the callback with this item as the sender (enabled items only).

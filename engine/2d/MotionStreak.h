@@ -22,6 +22,7 @@ class MotionStreak : public Node {
                               const std::string& textureFile);
   static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture);
   MotionStreak() = default;
+  using Node::init;  // keep the base's init visible beside this overload
   bool init(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture);
 
   void setPosition(const Vec2& p) override;

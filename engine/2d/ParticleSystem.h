@@ -60,6 +60,7 @@ class ParticleSystem : public Node {
   // An empty emitter with room for `total` particles (tests, code-built effects).
   static ParticleSystem* createWithTotalParticles(int total);
   ParticleSystem() = default;
+  using Node::init;  // keep the base's init visible beside this overload
   bool init(const ValueMap& definition);
   bool init(const std::string& plistFile);
   bool init(const ParticleConfig& config);
@@ -168,6 +169,7 @@ class ParticleBatchNode : public Node {
   static ParticleBatchNode* createWithTexture(Texture2D* texture, int capacity = 500);
   static ParticleBatchNode* create(const std::string& textureFile, int capacity = 500);
   ParticleBatchNode() = default;
+  using Node::init;  // keep the base's init visible beside this overload
   bool init(Texture2D* texture, int capacity);
   // A system with another texture is given the batch's (whole) texture.
   void addChild(Node* child) override;

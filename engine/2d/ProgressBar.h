@@ -14,6 +14,7 @@ class ProgressBar : public Node, public PercentageTarget {
   // Null for a null sprite. The bar starts at 0 %, type BAR, midpoint (0.5, 0.5), rate (1, 1).
   static ProgressBar* create(Sprite* sprite);
   ProgressBar() = default;
+  using Node::init;  // keep the base's init visible beside this overload
   bool init(Sprite* sprite);
 
   void setSprite(Sprite* sprite);

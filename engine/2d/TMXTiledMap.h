@@ -53,6 +53,7 @@ class TMXLayer : public Node {
   // Built by TMXTiledMap; textures[i] belongs to map.tilesets[i].
   static TMXLayer* create(const TMXMapInfo& map, const TMXLayerInfo& layer, const std::vector<Texture2D*>& textures);
   TMXLayer() = default;
+  using Node::init;  // keep the base's init visible beside this overload
   bool init(const TMXMapInfo& map, const TMXLayerInfo& layer, const std::vector<Texture2D*>& textures);
 
   const std::string& getLayerName() const { return name_; }
@@ -102,6 +103,7 @@ class TMXTiledMap : public Node {
   // tileset or a tileset image cannot be read.
   static TMXTiledMap* create(const std::string& tmxFile);
   TMXTiledMap() = default;
+  using Node::init;  // keep the base's init visible beside this overload
   bool init(const std::string& tmxFile);
 
   // In tiles.

@@ -153,6 +153,7 @@ class Text : public Widget {
   // Null when the font cannot be loaded.
   static Text* create(const std::string& text, const std::string& fntFile, float fontSize = 0);
   Text() = default;
+  using Widget::init;  // keep the base's init visible beside this overload
   bool init(const std::string& text, const std::string& fntFile, float fontSize);
   void setString(const std::string& text);
   const std::string& getString() const;
@@ -176,6 +177,7 @@ class TextAtlas : public Widget {
   static TextAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
                            const std::string& startChar);
   TextAtlas() = default;
+  using Widget::init;  // keep the base's init visible beside this overload
   bool init(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
             const std::string& startChar);
   void setString(const std::string& text);
