@@ -183,7 +183,7 @@ void animate(Stage& st, int frame) {
     st.models[i]->setRotation3D(qe::Vec3(-60, float(frame) * 2, float(i) * 9 + float(frame)));
 }
 
-void runFrames(benchmark::State& state, Stage& st, qe::RenderBackend* backend) {
+void runFrames(benchmark::State& state, Stage& st, qe::RenderBackend* backend, bool hasPixels) {
   auto* sm = qe::SceneManager::getInstance();
   auto* renderer = qe::Renderer::getInstance();
   int frame = 0;
@@ -199,17 +199,19 @@ void runFrames(benchmark::State& state, Stage& st, qe::RenderBackend* backend) {
   state.counters["draws/frame"] = double(draws) / frame;
   state.counters["commands/frame"] = double(commands) / frame;
   state.counters["model_tris"] = st.triangles;
-  // QARVO_BENCH_SHOT=path.png keeps a picture of the last frame, to see what was measured.
-  if (const char* shot = std::getenv("QARVO_BENCH_SHOT")) renderer->saveScreenshot(shot);
+  // QARVO_BENCH_SHOT=path.png keeps a picture of the last frame, to see what was measured;
+  // the null backend has no pixels to keep.
+  const char* shot = std::getenv("QARVO_BENCH_SHOT");
+  if (shot && hasPixels) renderer->saveScreenshot(shot);
 }
 
 // Gives the renderer the backend, builds the stage on it, measures, and leaves nothing
 // behind for the next benchmark.
-void runOn(benchmark::State& state, std::unique_ptr<qe::RenderBackend> backend) {
+void runOn(benchmark::State& state, std::unique_ptr<qe::RenderBackend> backend, bool hasPixels) {
   qe::RenderBackend* b = backend.get();
   qe::Renderer::getInstance()->setBackend(std::move(backend));
   Stage st = buildStage();
-  if (st.error.empty()) runFrames(state, st, b);
+  if (st.error.empty()) runFrames(state, st, b, hasPixels);
   else state.SkipWithError(st.error.c_str());
   qe::SceneManager::destroyInstance();
   qe::SpriteFrameCache::destroyInstance();
@@ -224,12 +226,14 @@ void BM_BattleLikeFrameGles2(benchmark::State& state) {
     state.SkipWithError("no offscreen EGL context");
     return;
   }
-  runOn(state, gl->makeBackend());
+  runOn(state, gl->makeBackend(), true);
 }
 // Wall time: the rasteriser's threads do the work while this one waits in glFinish.
 BENCHMARK(BM_BattleLikeFrameGles2)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
-void BM_BattleLikeFrameNull(benchmark::State& state) { runOn(state, std::make_unique<qe::NullBackend>()); }
+void BM_BattleLikeFrameNull(benchmark::State& state) {
+  runOn(state, std::make_unique<qe::NullBackend>(), false);
+}
 BENCHMARK(BM_BattleLikeFrameNull)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
