@@ -28,6 +28,14 @@ qe::Scene* endedBattle(bool won) {
   }
   return scene;
 }
+
+// A battle with its pause button pressed: the dialog over it and the engine paused.
+qe::Scene* pausedBattle() {
+  qe::Scene* scene = MainScen::createScene();
+  if (!scene) return nullptr;
+  if (auto* hud = scene->getChildByTag<MainScen>(MainScen::kTag)) hud->stopGameCallBack(nullptr);
+  return scene;
+}
 }  // namespace
 
 void registerGameScreens() {
@@ -41,6 +49,7 @@ void registerGameScreens() {
   screens.registerScreen("SUpgrade", [] { return SUpgrade::createScene(); });
   screens.registerScreen("MainScen", [] { return MainScen::createScene(); });
   screens.registerScreen("LoadingScene", [] { return LoadingScene::createScene(); });
+  screens.registerScreen("PauseGameDialogLayer", [] { return pausedBattle(); });
   // The result screens are laid over a battle that has just ended.
   screens.registerScreen("GameOverLayer", [] { return endedBattle(false); });
   screens.registerScreen("GameWin", [] { return endedBattle(true); });

@@ -186,4 +186,36 @@ TEST(FrontEndFlow, MenuToBattleAndBack) {
   EXPECT_LT(dumps.rbegin()->first, kFrames - 30);
 }
 
+// Every screen a player can be on, opened by its class name; the three laid over a battle
+// come with the battle under them.
+TEST(FrontEndFlow, StartOpensEveryScreenByItsClassName) {
+  struct Case {
+    const char* name;
+    const char* under;  // the battle's HUD below it, or null
+    bool paused;
+  };
+  const Case cases[] = {
+      {"HelloWorld", nullptr, false}, {"Setting", nullptr, false},       {"Cj", nullptr, false},
+      {"LicenseLayer", nullptr, false}, {"SUpgrade", nullptr, false},    {"Lselct", nullptr, false},
+      {"LevelScene", nullptr, false}, {"LoadingScene", nullptr, false},  {"MainScen", nullptr, false},
+      {"PauseGameDialogLayer", "MainScen", true}, {"GameOverLayer", "MainScen", false},
+      {"GameWin", "MainScen", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    auto r = runHost(dir, {"--headless", "--renderer", "null", "--start", c.name, "--frames", "3", "--dump", "3"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 1u);
+    const auto& d = r.dumps[0];
+    EXPECT_TRUE(shows(d, c.name));
+    if (c.under) {
+      EXPECT_TRUE(shows(d, c.under));
+    }
+    EXPECT_EQ(d["state"]["engine"]["paused"], c.paused);
+    // The first screen comes up at once, without a transition in front of it.
+    EXPECT_EQ(d["scene"]["type"].get<std::string>().rfind("Transition", 0), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/Transitions.h"
 
 namespace {
 
@@ -148,7 +149,9 @@ TEST_F(LoadingSceneTest, LabelCountsEveryCompletionThenTheBattleFollows) {
   advance(0.95f);
   EXPECT_EQ(scene()->getTypeName(), "Scene");
   advance(0.1f);
-  EXPECT_EQ(scene()->getTypeName(), "TransitionZoomFlip");
+  auto* flip = dynamic_cast<qe::TransitionZoomFlip*>(scene());
+  ASSERT_NE(flip, nullptr);
+  EXPECT_FLOAT_EQ(flip->getDuration(), 1.0f);
   advance(1.1f);
   EXPECT_NE(scene()->getChildByTag<MainScen>(MainScen::kTag), nullptr);
 }

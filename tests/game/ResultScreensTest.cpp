@@ -23,6 +23,7 @@
 #include "engine/events/NotificationCentre.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/Transitions.h"
 
 namespace {
 
@@ -165,7 +166,9 @@ TEST_P(ResultScreensTest, EitherButtonEmptiesTheRegistries) {
       EXPECT_EQ(GameLayer::isDie, won());
       if (won()) {
         // The level selection behind the tiled fade.
-        EXPECT_EQ(scene()->getTypeName(), "TransitionFadeTiles");
+        auto* fade = dynamic_cast<qe::TransitionFadeTiles*>(scene());
+        ASSERT_NE(fade, nullptr);
+        EXPECT_FLOAT_EQ(fade->getDuration(), 1.0f);
         advance(1.1f);
         EXPECT_TRUE(holds<LevelScene>(scene()));
       } else {
