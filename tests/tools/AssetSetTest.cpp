@@ -1,5 +1,6 @@
 // The generated asset set, file by file, through the engine's own loaders: every name the
 // game opens exists with its exact case and loads into what the game expects of it.
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -372,7 +373,7 @@ TEST_F(AssetSet, ParticleDefinitionsAreBurstsOrStreamsAsTheirEffects) {
   EXPECT_LT(fall, 0);
 }
 
-TEST_F(AssetSet, SoundsDecodeMusicLoopsAreLongAndEffectsShort) {
+TEST_F(AssetSet, SoundsDecodeMusicLoopsLongAndSeamlessEffectsShort) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   qe::AudioEngine::end();
   auto backend = qe::createSdlMixerAudioBackend();
@@ -393,6 +394,24 @@ TEST_F(AssetSet, SoundsDecodeMusicLoopsAreLongAndEffectsShort) {
     double seconds = backend->effectSeconds(kAssets + "/" + c.file, 1.0f);
     EXPECT_GE(seconds, c.minSeconds);
     EXPECT_LE(seconds, c.maxSeconds);
+    if (c.minSeconds < 30) continue;
+    // A music loop plays through its loop point: no encoder padding (silence) on either
+    // side of it, and the last sample runs on into the first.
+    Mix_Chunk* chunk = Mix_LoadWAV((kAssets + "/" + c.file).c_str());
+    ASSERT_NE(chunk, nullptr) << Mix_GetError();
+    const auto* pcm = reinterpret_cast<const int16_t*>(chunk->abuf);
+    const size_t frames = chunk->alen / 4, window = 441;  // stereo 16-bit; 10 ms
+    auto rms = [&](size_t from) {
+      double sum = 0;
+      for (size_t i = 2 * from; i < 2 * (from + window); ++i) sum += double(pcm[i]) * pcm[i];
+      return std::sqrt(sum / (2 * window)) / 32768;
+    };
+    EXPECT_GT(rms(0), 0.01) << "silence at the start of the loop";
+    EXPECT_GT(rms(frames - window), 0.01) << "silence at the end of the loop";
+    for (size_t ch = 0; ch < 2; ++ch) {
+      EXPECT_LT(std::abs(pcm[ch] - pcm[2 * (frames - 1) + ch]), 3277) << "a click at the loop point";
+    }
+    Mix_FreeChunk(chunk);
   }
   backend.reset();
 }
