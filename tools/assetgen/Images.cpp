@@ -267,12 +267,15 @@ Image powerUp() {
   return fitText("POWER UP", st);
 }
 
+constexpr int kHpBarWidth = 115;
+
 Image hpBar() {
-  // Seven cells: the bar shows whole sevenths of the hit points.
-  const int W = 182, H = 18;
+  // Seven cells: the bar shows whole sevenths of the hit points. From its top-left corner
+  // at x 431 it must end before the pause button, whose left edge is at x 550.
+  const int W = kHpBarWidth, H = 18;
   Image img(W, H, hex(0x10141C));
   for (int i = 0; i < 7; ++i) {
-    float x0 = 2 + i * 25.4f, x1 = x0 + 23.4f;
+    float x0 = 2 + i * 16.1f, x1 = x0 + 14.3f;
     float t = i / 6.f;
     RGBA c = t < 0.5f ? mix(hex(0xFF4A3A), hex(0xFFD23F), t * 2) : mix(hex(0xFFD23F), hex(0x4CE06A), (t - 0.5f) * 2);
     img.drawSdf([&](float x, float y) { return sdBox(x, y, (x0 + x1) / 2, H / 2.f, (x1 - x0) / 2, H / 2.f - 2, 2); },
@@ -291,8 +294,9 @@ Image banner() {
               [&](float, float y) { return mix(hex(0x24335A, 0.92f), hex(0x0E1426, 0.96f), y / H); });
   img.drawSdf([&](float x, float y) { return std::fabs(y - 8) - 1.2f + 0 * x; }, kCyan.withAlpha(0.8f));
   // Hit-point trough.
-  img.drawSdf([](float x, float y) { return sdBox(x, y, 431 + 91, 80 - 33.7f + 9, 96, 13, 5); }, hex(0x05070C));
-  img.drawSdf([](float x, float y) { return std::fabs(sdBox(x, y, 431 + 91, 80 - 33.7f + 9, 96, 13, 5)) - 1; }, kCyan.withAlpha(0.7f));
+  constexpr float cx = 431 + kHpBarWidth / 2.f, half = kHpBarWidth / 2.f + 5;
+  img.drawSdf([](float x, float y) { return sdBox(x, y, cx, 80 - 33.7f + 9, half, 13, 5); }, hex(0x05070C));
+  img.drawSdf([](float x, float y) { return std::fabs(sdBox(x, y, cx, 80 - 33.7f + 9, half, 13, 5)) - 1; }, kCyan.withAlpha(0.7f));
   TextStyle st = caption(17, hex(0x9FE8FF), hex(0x5AB8E0));
   st.outline = 2;
   st.shadow = 0;

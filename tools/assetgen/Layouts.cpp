@@ -135,7 +135,11 @@ void generateLayouts() {
       float y = 630 - i * 140.f;
       std::string n = std::to_string(i + 1);
       kids.push_back(image("row_" + n, "ui/row.png", 320, y));
-      kids.push_back(text("caption_" + n, names[i], 50, y + 16, true, 0, "left"));
+      // A little smaller than the titles, so "MISSILE POWER" ends clear of its button.
+      J caption = text("caption_" + n, names[i], 50, y + 16, true, 0, "left");
+      caption[L::kScaleX] = 0.9;
+      caption[L::kScaleY] = 0.9;
+      kids.push_back(caption);
       kids.push_back(text("sub_" + n, sub[i], 50, y - 22, false, 0, "left"));
       kids.push_back(button("up_" + n, "BUY", 470, y));
     }
