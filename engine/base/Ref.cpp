@@ -23,8 +23,10 @@ Ref* Ref::autorelease() {
 }
 
 AutoreleasePool& AutoreleasePool::current() {
-  static AutoreleasePool pool;
-  return pool;
+  // Never destroyed, like the renderer: objects still waiting for a drain when the process
+  // ends stay owned by the pool instead of being cut loose by its destructor.
+  static AutoreleasePool* pool = new AutoreleasePool();
+  return *pool;
 }
 
 void AutoreleasePool::drain() {
