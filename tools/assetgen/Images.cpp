@@ -479,7 +479,15 @@ void generateImages() {
   streakTex().writePng("streak.png");
   snowFlake().writePng("snow.png");
   {
-    Image p = panel(500, 560, 0.95f, 28);
+    // The result screens' panel is a JPEG, which has no transparency: anything outside a
+    // rounded box would show as black corners, so it fills its whole rectangle.
+    const int w = 500, h = 560;
+    Image p(w, h);
+    p.paint([&](float, float y) { return mix(kNavyLight, kNavy, y / h); });
+    p.drawSdf([&](float x, float y) { return std::fabs(sdBox(x, y, w / 2.f, h / 2.f, w / 2.f - 3, h / 2.f - 3, 0)) - 3; },
+              kCyan.withAlpha(0.9f));
+    p.drawSdf([&](float x, float y) { return std::fabs(sdBox(x, y, w / 2.f, h / 2.f, w / 2.f - 12, h / 2.f - 12, 6)) - 0.8f; },
+              kCyan.withAlpha(0.3f));
     p.writeJpg("res/bgmuohu_menu.jpg", 90);
   }
   {

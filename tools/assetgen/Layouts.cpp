@@ -120,7 +120,7 @@ void generateLayouts() {
                            "Spend coins on upgrades.\n"
                            "Beat the boss to open\n"
                            "the next level.\n"
-                           "Pause: the button below.",
+                           "Pause: bottom-right button.",
                            320, 560)})));
 
   // Upgrade shop: four rows of caption + buy button; the coin count's bottom-left corner
