@@ -26,17 +26,11 @@ stage() {
 export EGL_PLATFORM=surfaceless SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 stage "ctest (build)" ctest --test-dir build --output-on-failure -j"$JOBS"
 
-# The desktop window under a virtual X server: it opens, draws, and quits when told.
+# The desktop window under a virtual X server: it opens, draws, takes the mouse and the
+# keys, and quits when told.
 window_test() {
-  local shot=build/window-test.png
-  rm -f "$shot"
   env -u SDL_VIDEODRIVER -u EGL_PLATFORM xvfb-run -a -s "-screen 0 800x900x24" \
-    build/hosts/qarvo --frames 120 --data-dir build/window-test-data --screenshot "120:$shot" || return 1
-  local spread size
-  spread=$(convert "$shot" -format '%[fx:standard_deviation]' info:)
-  size=$(identify -format '%wx%h' "$shot")
-  echo "test.sh: window screenshot $size, pixel spread $spread"
-  awk -v s="$spread" 'BEGIN { exit !(s > 0.01) }' || { echo "test.sh: the window drew a blank frame"; return 1; }
+    ./scripts/window_check.sh build/hosts/qarvo build/window-test
 }
 stage "desktop window under Xvfb" window_test
 
