@@ -213,6 +213,12 @@ TEST(FrontEndFlow, StartOpensEveryScreenByItsClassName) {
       EXPECT_TRUE(shows(d, c.under));
     }
     EXPECT_EQ(d["state"]["engine"]["paused"], c.paused);
+    // Only a result screen asks the Java side for something (an interstitial), and only
+    // then does the JVM start: the other screens come up without it.
+    const bool result = c.name == std::string("GameOverLayer") || c.name == std::string("GameWin");
+    EXPECT_EQ(r.err.find("JVM started") != std::string::npos, result) << r.err;
+    EXPECT_EQ(r.err.find("MOGOAd: jni:showInterstitialStatic true") != std::string::npos, result);
+    EXPECT_EQ(r.err.find("showInterstitial requested") != std::string::npos, result);
     // The first screen comes up at once, without a transition in front of it.
     EXPECT_EQ(d["scene"]["type"].get<std::string>().rfind("Transition", 0), std::string::npos);
   }
