@@ -52,8 +52,11 @@ class Page {
     }
     if (caption) {
       if (qe::Label* l = qe::Label::createWithBMFont("ui_text.fnt", caption, qe::TextHAlignment::CENTER)) {
-        // Small enough that a frame name fits the narrowest cell.
-        l->setScale(cell.size.width < 150 ? 0.4f : 0.5f);
+        // Long frame names shrink further, so a caption never runs into its neighbour's.
+        float k = cell.size.width < 150 ? 0.4f : 0.5f;
+        float w = l->getContentSize().width;
+        if (w > 0) k = std::min(k, (cell.size.width - 6) / w);
+        l->setScale(k);
         l->setPosition(cell.getMidX(), cell.getMinY() + 16);
         l->setColor(qe::Color3B(200, 205, 215));
         scene_->addChild(l, 1);
