@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop window on a real X display (run it under xvfb-run, with xdotool): it opens,
 # shows the game on the display, quits through the game's exit button; the mouse drags in
-# design space before and after a resize, keys reach the game, and SIGTERM quits cleanly.
+# design space before and after a resize, keys reach the game, losing the focus stops the
+# frame loop and regaining it restarts it, and SIGTERM quits cleanly.
 # Usage: window_check.sh QARVO OUT_DIR
 set -uo pipefail
 QARVO=$1
@@ -65,9 +66,10 @@ echo "window_check: frame $size (spread $(spread "$OUT/frame.png")), display spr
 
 # 2. The host's diagnostic screen under the mouse and the keyboard. Its state is dumped
 # every 5 frames; "diag":{...,"drag":[x,y],...,"lastKey":N,...}.
+# It picks its own audio driver: on a machine without a sound card it must fall back.
 DUMP=$OUT/diag.jsonl
-"$QARVO" --start _diag --data-dir "$OUT/data" --dump every:5 --dump-file "$DUMP" \
-  >"$OUT/diag.out" 2>&1 &
+env -u SDL_AUDIODRIVER "$QARVO" --start _diag --data-dir "$OUT/data" --dump every:5 \
+  --dump-file "$DUMP" --log-file "$OUT/diag.log" >"$OUT/diag.out" 2>&1 &
 pid=$!
 win=$(timeout 60 xdotool search --sync --name '^Qarvo$' | head -1)
 [ -n "$win" ] || fail "no window named Qarvo"
@@ -126,9 +128,27 @@ for k in Right:1013 Up:1010 Escape:1005; do
   [ "$(last_key)" = "${k##*:}" ] || fail "key ${k%%:*}: the game got $(last_key), expected ${k##*:}"
 done
 echo "window_check: keys Right, Up, Escape reached the game as 1013, 1010, 1005"
+# Focus on the root window: the game goes to the background (its frame loop stops), and
+# comes back when the window has the focus again.
+engine() { tail -n 1 "$DUMP" | grep -o '"engine":{[^}]*}'; }
+updates() { diag | sed -n 's/.*"updates":\([0-9]*\).*/\1/p'; }
+root=$(xdotool search --maxdepth 0 --name "" | head -1)
+xdotool windowfocus "$root"
+settle
+before=$(updates)
+settle
+case "$(engine)" in *'"animating":false'*) ;; *) fail "focus lost: still animating: $(engine)" ;; esac
+[ "$(updates)" = "$before" ] || fail "focus lost: the game still updates ($before, then $(updates))"
+xdotool windowfocus --sync "$win"
+settle
+case "$(engine)" in *'"animating":true'*) ;; *) fail "focus regained: not animating: $(engine)" ;; esac
+[ "$(updates)" -gt "$before" ] || fail "focus regained: the game does not update"
+echo "window_check: focus lost stopped the frame loop at $before updates; focus regained restarted it"
 kill -TERM $pid
 wait_exit $pid 20
 rc=$?
 pid=
 [ $rc -eq 0 ] || { cat "$OUT/diag.out"; fail "SIGTERM: exit code $rc"; }
 echo "window_check: SIGTERM: exit code 0"
+audio=$(grep -m1 "^W/audio" "$OUT/diag.log")
+echo "window_check: sound: ${audio:-a sound device was opened}"
