@@ -1,5 +1,7 @@
 #include "GameLayer.h"
 
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "Bullets.h"
@@ -324,42 +326,81 @@ void dropTurretLoot(qe::Vec2 w) {
   if (AirCraft* weapon = EnemyController::spawnEnemy(kWeapenChange)) weapon->setPosition(w + qe::Vec2(-40, 0));
 }
 
+// A turret as one pass sees it. Nothing moves a turret while the pass runs, so its world
+// position and its world-to-turret transform are worked out once per pass instead of once
+// per shot and turret (each is a walk up the parents and an inverse): the same numbers
+// iscollsion would get, at a fraction of the cost in a dense frame.
+struct TurretView {
+  qe::Mat4 toLocal;
+  qe::Vec2 world;
+};
+
+template <class T>
+void viewTurrets(const qe::Vector<T*>& list, std::vector<TurretView>& out) {
+  out.clear();
+  for (T* t : list) out.push_back({t->getWorldToNodeTransform(), worldPositionOf(t)});
+}
+
+// Kept between frames so a warm pass does not allocate.
+struct TurretPassScratch {
+  qe::Vector<Bullet*> shots;
+  std::vector<TurretView> tanks, htanks;
+};
+TurretPassScratch& turretPassScratch() {
+  static auto* scratch = new TurretPassScratch();
+  return *scratch;
+}
+
 }  // namespace
 
 void GameLayer::checkCoiln() {
+  if (_tanks.empty() && _htanks.empty()) return;
+  TurretPassScratch& scratch = turretPassScratch();
   // The copy keeps every projectile alive while shots are erased below.
-  const qe::Vector<Bullet*> shots = BulletController::bullets;
+  qe::Vector<Bullet*>& shots = scratch.shots;
+  shots = BulletController::bullets;
+  bool viewed = false;
   for (size_t k = shots.size(); k-- > 0;) {
     Bullet* shot = shots.at(k);
     const qe::Vec2 p = shot->getPosition();
     if (shot->getOwner() != kOwnerPlayer || !GameController::kBulletBounds.containsPoint(p)) continue;
+    if (!viewed) {
+      viewTurrets(_tanks, scratch.tanks);
+      viewTurrets(_htanks, scratch.htanks);
+      viewed = true;
+    }
 
     bool usedUp = false;
     for (size_t j = _tanks.size(); j-- > 0 && !usedUp;) {
+      const TurretView& view = scratch.tanks[j];
+      if (!turretHitSquare(view.toLocal.transformPoint(p))) continue;
       Tank_1* tank = _tanks.at(j);
-      const qe::Vec2 w = worldPositionOf(tank);
-      if (!tank->iscollsion(p)) continue;
+      const qe::Vec2 w = view.world;
       tank->hurt(shot->getDamage());
       BulletController::erase(shot);
       EffectManager::createExplosion(w);
       if (!tank->alive()) {
         erase(static_cast<int>(j));
+        scratch.tanks.erase(scratch.tanks.begin() + static_cast<ptrdiff_t>(j));
         dropTurretLoot(w);
       }
       usedUp = true;
     }
     for (size_t j = _htanks.size(); j-- > 0 && !usedUp;) {
+      const TurretView& view = scratch.htanks[j];
+      if (!turretHitSquare(view.toLocal.transformPoint(p))) continue;
       Tank_H* tank = _htanks.at(j);
-      const qe::Vec2 w = worldPositionOf(tank);
-      if (!tank->iscollsion(p)) continue;
+      const qe::Vec2 w = view.world;
       tank->hurt(shot->getDamage());
       BulletController::erase(shot);
       EffectManager::createExplosion(w);
       if (!tank->alive()) {
         herase(static_cast<int>(j));
+        scratch.htanks.erase(scratch.htanks.begin() + static_cast<ptrdiff_t>(j));
         dropTurretLoot(w);
       }
       usedUp = true;
     }
   }
+  shots.clear();
 }

@@ -19,15 +19,13 @@ qe::Sprite3D* turretPart(const char* model, const char* texture) {
   return part;
 }
 
-// The hit square of both turret kinds, in the turret's own space (rotation included).
-bool hitSquare(const qe::Node* turret, qe::Vec2 point) {
-  const qe::Vec2 local = turret->convertToNodeSpace(point);
+}  // namespace
+
+bool turretHitSquare(qe::Vec2 local) {
   if (local.x < -50 || local.x > 50 || local.y < -50 || local.y > 50) return false;
   qe::log(qe::LogPriority::Debug, "Tank", "vec(%f,%f)", local.x, local.y);
   return true;
 }
-
-}  // namespace
 
 Tank_1* Tank_1::create() { return qe::createWithInit<Tank_1>(); }
 
@@ -49,7 +47,7 @@ bool Tank_1::init() {
   return true;
 }
 
-bool Tank_1::iscollsion(qe::Vec2 position) { return hitSquare(this, position); }
+bool Tank_1::iscollsion(qe::Vec2 position) { return turretHitSquare(convertToNodeSpace(position)); }
 
 Tank_H* Tank_H::create() { return qe::createWithInit<Tank_H>(); }
 
@@ -77,4 +75,4 @@ bool Tank_H::init() {
   return true;
 }
 
-bool Tank_H::iscollsion(qe::Vec2 position) { return hitSquare(this, position); }
+bool Tank_H::iscollsion(qe::Vec2 position) { return turretHitSquare(convertToNodeSpace(position)); }

@@ -3,6 +3,10 @@
 // from two sprites and patrols. Both aim their barrel at the player once a second.
 #include "GameEntity.h"
 
+// The hit square shared by both turret kinds, for a point already in the turret's own
+// space: (-50,-50)..(50,50), edges included. A hit writes its local point to the debug log.
+bool turretHitSquare(qe::Vec2 local);
+
 class Tank_1 : public AirCraft {
  public:
   static Tank_1* create();

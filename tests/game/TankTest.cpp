@@ -175,8 +175,13 @@ TEST_F(TankTest, DestroyedTurretDropsCoinAndWeaponAtItsWorldPosition) {
   const size_t enemiesBefore = EnemyController::enemies.size();
   const int scoreBefore = hud->getScore();
 
+  // A second shot in the same pass, tested after the killing one, still finds the turret
+  // that moved down a place in the list when the first one went.
+  Tank_1* next = gl->getTanks().at(1);
+  playerShotAt(world(next));
   playerShotAt(w + qe::Vec2(30, -30), 1000);
   gl->checkCoiln();
+  EXPECT_FLOAT_EQ(next->getHP(), 35);
   EXPECT_FALSE(gl->getTanks().contains(t));
   EXPECT_EQ(t->getParent(), nullptr);
   EXPECT_EQ(hud->getScore(), scoreBefore + 10);
