@@ -7,8 +7,8 @@
 //     software rasteriser needs; run it as a two-core phone would be:
 //     LP_NUM_THREADS=2 EGL_PLATFORM=surfaceless. Reports fps and the slowest one-second
 //     sample (fps_min_1s) of the run.
-//   - Null: the same frame on the null renderer (CPU only, the draw's sorting and batching
-//     included).
+//   - Null: the same frame on a null renderer that keeps no call log (CPU only, the draw's
+//     sorting, batching and vertex work included).
 //   - NoDraw: the simulation alone.
 // Every variant reports heap allocations and draw calls per frame. Between frames, outside
 // the timing, the scene is topped up so the counts hold: craft that left or died are
@@ -165,16 +165,32 @@ struct DenseBattle {
   }
 
   void topUp() {
-    // A mix like a busy wave: two gunships, leaders, fodder and a scatter of pickups.
-    int gunships = 0;
-    for (AirCraft* e : EnemyController::enemies) gunships += e->getType() == kBigDude;
-    while (gunships < 2 && EnemyController::enemies.size() < kEnemies) {
-      spawnCraft(kBigDude);
-      ++gunships;
+    // A mix like a busy wave, held kind by kind: craft leave fast and pickups (which shots
+    // pass over) drift for half a minute, so topping up the total alone would soon leave
+    // a field of coins. Pickups over their share go back to their pools.
+    struct Share {
+      int type;
+      size_t count;
+    };
+    static const Share kMix[] = {{kFodder, 16}, {kFodderLeader, 10}, {kBigDude, 2},
+                                 {kCoiln, 6},   {kCoiln1, 3},        {kWeapenChange, 3}};
+    static_assert(16 + 10 + 2 + 6 + 3 + 3 == kEnemies);
+    auto share = [](int type) -> size_t {
+      for (const Share& s : kMix)
+        if (s.type == type) return s.count;
+      return 0;
+    };
+    size_t have[16] = {};
+    auto& enemies = EnemyController::enemies;
+    for (int j = static_cast<int>(enemies.size()) - 1; j >= 0; --j) {
+      const int type = enemies.at(static_cast<size_t>(j))->getType();
+      if (++have[type] > share(type)) {
+        EnemyController::erase(j);
+        --have[type];
+      }
     }
-    static const int kMix[] = {kFodder, kFodder, kFodderLeader, kFodder, kCoiln, kFodderLeader, kCoiln1, kWeapenChange};
-    int k = frame;
-    while (EnemyController::enemies.size() < kEnemies) spawnCraft(kMix[k++ % 8]);
+    for (const Share& s : kMix)
+      for (size_t n = have[s.type]; n < s.count; ++n) spawnCraft(s.type);
 
     // Slow shots that stay in the field, and missiles that keep coming back.
     while (BulletController::bullets.size() < kProjectiles) {
@@ -205,6 +221,32 @@ struct DenseBattle {
     for (AirCraft* t : layer->getHTanks()) t->setHP(100000);
     GameLayer::isDie = false;
   }
+};
+
+// The null renderer without its call log. The recording backend formats every call as
+// text for the tests to read, which would cost more than the frame it records; this one
+// keeps resources (the renderer asks for uniform locations and uploads vertex data) and
+// drops the per-frame calls, so the figure is the game's and the renderer's own work.
+class QuietBackend : public qe::NullBackend {
+ public:
+  void setViewport(const qe::Viewport&) override {}
+  void setScissor(int, int, int, int) override {}
+  void clear(qe::Color4F, bool, bool) override {}
+  void setCapability(qe::Capability, bool) override {}
+  void setCullFace(qe::Face) override {}
+  void setDepthMask(bool) override {}
+  void setBlendFunc(qe::BlendFunc) override {}
+  void useProgram(uint32_t) override {}
+  void bindTexture(int, uint32_t) override {}
+  void bindBuffer(qe::BufferTarget, uint32_t) override {}
+  void setUniform(int, qe::UniformType, const float*) override {}
+  void setUniformInt(int, int) override {}
+  void enableVertexAttrib(int, bool) override {}
+  void vertexAttribPointer(int, int, qe::DataType, bool, int, size_t) override {}
+  void drawElements(qe::Primitive, int, qe::IndexType, size_t) override {}
+  void drawArrays(qe::Primitive, int, int) override {}
+  void beginFrame() override {}
+  void commandExecuted(const qe::RenderCommand&) override {}
 };
 
 enum class Draw { Gles2, Null, None };
@@ -292,7 +334,7 @@ void BM_DenseBattleFrameGles2(benchmark::State& state) {
 BENCHMARK(BM_DenseBattleFrameGles2)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
 
 void BM_DenseBattleFrameNull(benchmark::State& state) {
-  qe::Renderer::getInstance()->setBackend(std::make_unique<qe::NullBackend>());
+  qe::Renderer::getInstance()->setBackend(std::make_unique<QuietBackend>());
   runDense(state, Draw::Null, nullptr);
   tearDown();
 }
