@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <cstdlib>
-
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/audio/AudioEngine.h"
 
@@ -157,6 +163,50 @@ TEST_F(SdlMixerTest, MissingOrUndecodableFilesAreSkipped) {
   }
   // The engine still plays what it can afterwards.
   EXPECT_NE(engine->playEffect(asset("boom.mp3")), 0u);
+}
+
+// What the mixer really sends to the device: SDL's disk driver writes the mix to a file.
+// One effect panned hard left at full gain, then one hard right at half gain.
+TEST(SdlMixerOutput, PanAndGainReachTheMix) {
+  char path[] = "/tmp/qarvo-mix-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", path, 1);
+  AudioEngine::end();
+  AudioEngine* engine = AudioEngine::getInstance();
+  engine->setBackend(qe::createSdlMixerAudioBackend());
+  const std::string hit = std::string(QARVO_ASSET_DIR) + "/hit.mp3";
+  const double seconds = engine->getBackend()->effectSeconds(hit, 1.0f);
+  ASSERT_GT(seconds, 0) << engine->getBackend()->describe();
+  // The disk driver plays in real time: wait for each effect to finish.
+  auto playOut = [&](float pan, float gain) {
+    ASSERT_NE(engine->playEffect(hit, false, 1.0f, pan, gain), 0u);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds + 0.25));
+  };
+  playOut(-1.0f, 1.0f);
+  playOut(1.0f, 0.5f);
+  AudioEngine::end();  // closes the device, so the file is complete
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+  std::ifstream f(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
+  unlink(path);
+  ASSERT_GT(bytes.size(), size_t(seconds * 2 * 44100 * 4));
+  const auto* pcm = reinterpret_cast<const int16_t*>(bytes.data());
+  const size_t frames = bytes.size() / 4;
+  int peakLeft = 0, peakRight = 0;
+  size_t both = 0;
+  for (size_t i = 0; i < frames; ++i) {
+    int l = std::abs(int(pcm[2 * i])), r = std::abs(int(pcm[2 * i + 1]));
+    peakLeft = std::max(peakLeft, l);
+    peakRight = std::max(peakRight, r);
+    both += l > 0 && r > 0;
+  }
+  EXPECT_GT(peakLeft, 3000) << "the first effect was not heard";
+  EXPECT_EQ(both, 0u) << "a hard-panned effect leaked into the other side";
+  EXPECT_NEAR(double(peakRight) / peakLeft, 0.5, 0.02) << "half gain is half the amplitude";
 }
 
 }  // namespace
