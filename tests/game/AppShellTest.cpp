@@ -3,9 +3,12 @@
 
 #include "AppShell.h"
 #include "GameTestEnv.h"
+#include "LogCapture.h"
 #include "MainScen.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/ScreenRegistry.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -66,6 +69,23 @@ TEST_F(AppShellTest, LaunchSetsUpTheViewAndRunsAFirstScene) {
     qe::GLView::setFactory({});
   }
   qe::FileUtils::getInstance()->setSearchPaths({"res"});
+}
+
+TEST_F(AppShellTest, StartUpHookLogsUnderMainAndMakesTheOneApplication) {
+  ASSERT_EQ(qe::Application::getInstance(), nullptr);
+  LogCapture log;
+  qarvoNativeInit();
+  qe::Application* app = qe::Application::getInstance();
+  EXPECT_NE(dynamic_cast<AppShell*>(app), nullptr);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].rfind("D/main: ", 0), 0u) << log.lines[0];
+  EXPECT_TRUE(log.contains("qarvoNativeInit"));
+  // The host can start the battle scene by name from here on.
+  EXPECT_NE(qe::ScreenRegistry::getInstance().create("MainScen"), nullptr);
+  // A second call must not make a second application.
+  qarvoNativeInit();
+  EXPECT_EQ(qe::Application::getInstance(), app);
+  delete app;  // the process keeps it; the other cases here build their own
 }
 
 TEST_F(AppShellTest, ContextAttributesAskForEightBitColourDepth24Stencil8) {

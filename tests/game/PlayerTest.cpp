@@ -260,6 +260,32 @@ TEST_F(PlayerTest, AMissileSeriesFiresNineteenPairsThenStopsByItself) {
   }
 }
 
+TEST_F(PlayerTest, AHitFlashesTheWarningLayerAndSlidesTheBarFromTheOldBandToTheNew) {
+  store()->setIntegerForKey("LifeNum", 2);
+  GameGlobal::purgeGlobalInstance();
+  runScene(MainScen::createScene());
+  auto* hud = scene()->getChildByTag<MainScen>(MainScen::kTag);
+  ASSERT_NE(hud, nullptr);
+  Player* p = hud->getChildByTag<GameLayer>(MainScen::kGameLayerTag)->getPlayer();
+  ASSERT_NE(p, nullptr);
+  qe::Node* warning = scene()->getChildByTag(MainScen::kWarningTag);
+  ASSERT_NE(warning, nullptr);
+
+  // 120 -> 80: a full bar (100) sliding to the 65..82 band (500/7) over 0.5 s.
+  EXPECT_FALSE(p->hurt(40));
+  EXPECT_TRUE(p->alive());
+  EXPECT_TRUE(warning->isVisible());
+  const float full = 100, band = 500.0f / 7;
+  advance(0.2f, 0.05f);
+  EXPECT_NEAR(warning->getOpacity(), 40, 1);  // the flash peaks at 40 ...
+  EXPECT_NEAR(hud->getHPView()->getPercentage(), full + (band - full) * 0.4f, 0.5f);
+  advance(0.2f, 0.05f);
+  EXPECT_NEAR(warning->getOpacity(), 0, 1);   // ... and is gone again after 0.4 s
+  advance(0.15f, 0.05f);
+  EXPECT_FALSE(warning->isVisible());
+  EXPECT_FLOAT_EQ(hud->getHPView()->getPercentage(), band);
+}
+
 TEST_F(PlayerTest, ALethalHitFlashesAnimatesTheBarAndEndsTheBattleOnce) {
   store()->setIntegerForKey("LifeNum", 2);
   GameGlobal::purgeGlobalInstance();
