@@ -42,6 +42,12 @@ TEST(HostDriver, DumpHasTheAgreedKeys) {
   EXPECT_EQ(scene["pos"].size(), 2u);
   EXPECT_EQ(scene["rot3d"].size(), 3u);
   ASSERT_NE(findNode(scene, "diag_button"), nullptr);
+  // The game's start-up hook ran exactly once.
+  size_t hooks = 0;
+  for (size_t at = r.err.find("D/main: qarvoNativeInit"); at != std::string::npos;
+       at = r.err.find("D/main: qarvoNativeInit", at + 1))
+    ++hooks;
+  EXPECT_EQ(hooks, 1u) << r.err;
 }
 
 TEST(HostDriver, TouchScriptDragsAndPressActivatesTheNamedButton) {
@@ -113,6 +119,46 @@ TEST(HostDriver, ScreenshotIsA640x960PngOfTheScene) {
   EXPECT_EQ(px(420, 540), (std::array<int, 3>{240, 200, 40}));
   EXPECT_EQ(px(320, 140), (std::array<int, 3>{60, 160, 240}));
   EXPECT_EQ(px(320, 480), (std::array<int, 3>{20, 24, 40}));  // where the square was
+}
+
+bool hasType(const nlohmann::json& node, const std::string& type) {
+  if (!node.is_object()) return false;
+  if (node.value("type", "") == type) return true;
+  if (node.contains("children"))
+    for (const auto& c : node["children"])
+      if (hasType(c, type)) return true;
+  return false;
+}
+
+// The defeat screen asks the Java side for an interstitial: through the build's jar by
+// default, and with a class path that lacks the class or the method, or none at all, the
+// call fails, is logged, and the screen runs on.
+TEST(HostDriver, JavaClassPathChoosesTheJavaSideAndAMissingOneFailsCleanly) {
+  const std::string partial = std::string(QARVO_BINARY_DIR) + "/java/qarvo-partial.jar";
+  struct Case {
+    std::vector<std::string> classPath;
+    std::vector<std::string> says;
+  };
+  const Case cases[] = {
+      {{}, {"JVM started with class path", "jni:showInterstitialStatic true", "showInterstitial requested"}},
+      {{"--java-classpath", "/nowhere/qarvo.jar"},
+       {"class com/dremo/qarvo/qarvo not found", "jni:showInterstitialStatic false"}},
+      {{"--java-classpath", partial},
+       {"qarvo.showInterstitialStatic()V not found", "jni:showInterstitialStatic false"}},
+      {{"--java-classpath", ""}, {"no Java class path set", "jni:showInterstitialStatic false"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.classPath.empty() ? "default" : "'" + c.classPath[1] + "'");
+    TempDir dir;
+    std::vector<std::string> args = {"--headless", "--renderer", "null", "--start", "GameOverLayer",
+                                     "--frames", "30", "--dump", "30"};
+    args.insert(args.end(), c.classPath.begin(), c.classPath.end());
+    auto r = runHost(dir, args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const auto& line : c.says) EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    ASSERT_EQ(r.dumps.size(), 1u);
+    EXPECT_TRUE(hasType(r.dumps[0]["scene"], "GameOverLayer"));
+  }
 }
 
 }  // namespace
