@@ -60,7 +60,13 @@ const char* const kDiagScreenName = "_diag";
 
 Host::Host(Options options) : opts_(std::move(options)) {}
 
-Host::~Host() { shutdown(); }
+Host::~Host() {
+  shutdown();
+  if (!oneRunDataDir_.empty()) {
+    std::error_code ec;
+    fs::remove_all(oneRunDataDir_, ec);
+  }
+}
 
 void Host::setUpLogCopy() {
   if (opts_.logFile.empty()) return;
@@ -123,6 +129,7 @@ void Host::setUpSettings() {
                  dir.c_str(), why.c_str(), tmp.c_str());
     if (!writableDirectory(tmp, why)) throw HostError{kExitEnvironment, tmp + ": " + why};
     dir = tmp;
+    oneRunDataDir_ = tmp;
   }
   qe::SettingsStore* store = qe::SettingsStore::getInstance();
   store->setDirectory(dir);

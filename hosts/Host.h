@@ -88,6 +88,7 @@ class Host {
   bool background_ = false;
   bool shutDown_ = false;
   bool screenshotFailed_ = false;
+  std::string oneRunDataDir_;  // the stand-in save directory, removed when the run ends
 };
 
 // Name of the host's own diagnostic screen (not the game's): a drag square and a button.

@@ -60,4 +60,27 @@ TEST(HostCommandLine, WindowWithoutADisplaySaysSoInsteadOfHanging) {
   EXPECT_NE(e2e::readFile(dir.file("err")).find("no display"), std::string::npos);
 }
 
+// A save directory the player cannot fix from the game (a read-only home): the game plays
+// with a stand-in directory for this run, which is gone afterwards.
+TEST(HostCommandLine, UnwritableDefaultSaveDirectoryPlaysThisRunOnly) {
+  TempDir dir;
+  std::string cmd = "XDG_DATA_HOME=/proc/qarvo-saves EGL_PLATFORM=surfaceless " +
+                    e2e::shellQuote(QARVO_HOST_BINARY) +
+                    " --headless --renderer null --frames 3 --set Ljinbi=7 --dump 3 >" +
+                    e2e::shellQuote(dir.file("out")) + " 2>" + e2e::shellQuote(dir.file("err"));
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string err = e2e::readFile(dir.file("err"));
+  const std::string says = "saving to ";
+  size_t at = err.find(says);
+  ASSERT_NE(at, std::string::npos) << err;
+  EXPECT_NE(err.find("for this run only"), std::string::npos) << err;
+  std::string standIn = err.substr(at + says.size(), err.find(' ', at + says.size()) - at - says.size());
+  EXPECT_FALSE(std::filesystem::exists(standIn)) << standIn << " was left behind";
+  auto dump = nlohmann::json::parse(e2e::readFile(dir.file("out")), nullptr, false);
+  ASSERT_TRUE(dump.is_object());
+  EXPECT_EQ(dump["settings"]["Ljinbi"], 7) << "the stand-in store works during the run";
+}
+
 }  // namespace
