@@ -53,8 +53,9 @@ bool parseScript(const std::string& text, const std::string& fileName,
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream ls(line);
     std::vector<std::string> w;
-    for (std::string t; ls >> t;) w.push_back(t);
-    if (w.empty() || w[0][0] == '#') continue;
+    // A word starting with '#' begins a comment, on a line of its own or after an event.
+    for (std::string t; ls >> t && t[0] != '#';) w.push_back(t);
+    if (w.empty()) continue;
 
     auto fail = [&](const std::string& why) {
       error = fileName + ":" + std::to_string(lineNo) + ": " + why + " in '" + line + "'";

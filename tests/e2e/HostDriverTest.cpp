@@ -58,7 +58,7 @@ TEST(HostDriver, TouchScriptDragsAndPressActivatesTheNamedButton) {
                                  "3 touch-move 350 620\n"
                                  "4 touch-move 420 660\n"
                                  "5 touch-end 420 660\n"
-                                 "7 press diag_button\n"
+                                 "7 press diag_button   # a comment after an event\n"
                                  "9 press diag_button\n"
                                  "9 press no_such_node\n");
   auto r = runHost(dir, {"--headless", "--renderer", "null", "--start", "_diag", "--frames", "10",
