@@ -63,6 +63,9 @@ int runHeadless(Host& host) {
   int code = kExitOk;
   for (uint64_t f = 1; f <= frames; ++f) {
     bool goOn = host.runFrame(f, o.dt);
+    // What a window's buffer swap does: the frame is drawn to the end. Without it the GL
+    // driver keeps every frame's commands and buffers queued, and memory grows each frame.
+    if (qe::RenderBackend* backend = renderer->getBackend()) backend->finish();
     host.afterFrame(f);
     if (!goOn) break;
   }
