@@ -23,6 +23,7 @@ qe::ParticleSystem* makeParticles(const char* key, const char* frameName) {
   if (!pm->hasPlistData(key)) return nullptr;
   qe::ParticleSystem* ps = qe::ParticleSystem::create(pm->GetPlistData(key));
   if (!ps) return nullptr;
+  ps->setDefinitionName(key);  // dumps say which definition it came from
   if (qe::SpriteFrame* frame = qe::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName))
     ps->setTextureWithRect(frame->getTexture(), frame->getRect());
   return ps;

@@ -123,6 +123,7 @@ bool GameLayer::init() {
 
     _emissionPart = qe::ParticleSystem::create(ParticleManager::getInstance()->GetPlistData("emissionPart"));
     if (_emissionPart) {
+      _emissionPart->setDefinitionName("emissionPart");
       if (qe::SpriteFrame* frame = qe::SpriteFrameCache::getInstance()->getSpriteFrameByName("engine.jpg")) {
         _emissionPart->setTextureWithRect(frame->getTexture(), frame->getRect());
       }

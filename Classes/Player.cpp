@@ -106,6 +106,7 @@ bool Player::init() {
   ParticleManager* pm = ParticleManager::getInstance();
   if (pm->hasPlistData("engine")) {
     if (auto* flame = qe::ParticleSystem::create(pm->GetPlistData("engine"))) {
+      flame->setDefinitionName("engine");
       if (qe::SpriteFrame* frame =
               qe::SpriteFrameCache::getInstance()->getSpriteFrameByName("engine2.jpg"))
         flame->setTextureWithRect(frame->getTexture(), frame->getRect());

@@ -2,12 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Bullets.h"
 #include "GameControllers.h"
+#include "GameResources.h"
 #include "GameGlobal.h"
+#include "EffectSprite3D.h"
 #include "GameTestEnv.h"
+#include "ParticleManager.h"
 #include "Pickups.h"
+#include "engine/2d/ParticleSystem.h"
+#include "engine/2d/SpriteFrame.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
@@ -60,6 +67,80 @@ TEST_F(BulletsTest, DamageOfEachKindAndTheBulletPowerUpgrade) {
     EXPECT_FLOAT_EQ(b->getRadius(), 10);
     EXPECT_NE(b->getModel(), nullptr);
   }
+}
+
+TEST_F(BulletsTest, ParticlesComeFromTheRegistryAndSitWhereEachKindWearsThem) {
+  // What a battle has ready before it builds its first projectile.
+  loadBattleAtlases();
+  registerBattleParticles();
+  struct System {
+    bool onModel;  // a child of the model sprite, else of the projectile node
+    const char* key;
+    const char* frame;
+    int z;
+    qe::Vec2 pos;  // (-1, -1): the centre of the model sprite
+    float scale;
+    int total;  // -1: as the definition says
+  };
+  struct Case {
+    const char* name;
+    Bullet* (*make)();
+    float nodeScale;
+    std::vector<System> systems;
+  };
+  const qe::Vec2 centre(-1, -1);
+  const System flareBehindSprite{true, "missileFlare", "toonFlare.png", -2, centre, 2.5f, 2};
+  const Case cases[] = {
+      {"PlayerBullet", []() -> Bullet* { return PlayerBullet::create(); }, 1, {}},
+      {"Bullet", []() -> Bullet* { return Bullet::create(); }, 1.5f, {flareBehindSprite}},
+      {"TKBullet", []() -> Bullet* { return TKBullet::create(); }, 1.5f, {flareBehindSprite}},
+      {"Missile", []() -> Bullet* { return Missile::create(); }, 1,
+       {{false, "emission", "toonSmoke.png", 1, {0, -60}, 1, -1},
+        {false, "missileFlare", "toonFlare.png", 2, {0, -45}, 2.5f, -1}}},
+  };
+  auto* frames = qe::SpriteFrameCache::getInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bullet* b = c.make();
+    ASSERT_NE(b, nullptr);
+    EXPECT_FLOAT_EQ(b->getScale(), c.nodeScale);
+    std::vector<qe::ParticleSystem*> found;
+    for (qe::Node* parent : {static_cast<qe::Node*>(b), b->getModel()})
+      for (qe::Node* n : parent->getChildren())
+        if (auto* ps = dynamic_cast<qe::ParticleSystem*>(n)) found.push_back(ps);
+    ASSERT_EQ(found.size(), c.systems.size());
+    for (const System& want : c.systems) {
+      SCOPED_TRACE(want.key);
+      qe::ParticleSystem* ps = nullptr;
+      for (qe::ParticleSystem* f : found)
+        if (f->getDefinitionName() == want.key && f->getLocalZOrder() == want.z) ps = f;
+      ASSERT_NE(ps, nullptr);
+      EXPECT_EQ(ps->getParent(), want.onModel ? b->getModel() : static_cast<qe::Node*>(b));
+      const qe::Size model = b->getModel()->getContentSize();
+      EXPECT_EQ(ps->getPosition(), want.pos == centre ? qe::Vec2(model.width / 2, model.height / 2) : want.pos);
+      EXPECT_FLOAT_EQ(ps->getScale(), want.scale);
+      // Grouped: what it emitted travels with the projectile.
+      EXPECT_EQ(ps->getPositionType(), qe::ParticleSystem::PositionType::GROUPED);
+      qe::ParticleConfig defined;
+      std::string error;
+      ASSERT_TRUE(qe::ParticleConfig::fromValueMap(ParticleManager::getInstance()->GetPlistData(want.key), defined, error));
+      EXPECT_EQ(ps->getTotalParticles(), want.total < 0 ? defined.maxParticles : want.total);
+      ASSERT_NE(frames->getSpriteFrameByName(want.frame), nullptr);
+      EXPECT_EQ(ps->getTexture(), frames->getSpriteFrameByName(want.frame)->getTexture());
+    }
+  }
+  // The missile's model: small, drawn above the shots and outlined in black.
+  Missile* m = Missile::create();
+  ASSERT_NE(m, nullptr);
+  auto* model = dynamic_cast<EffectSprite3D*>(m->getModel());
+  ASSERT_NE(model, nullptr);
+  EXPECT_FLOAT_EQ(model->getScale(), 0.13f);
+  EXPECT_FLOAT_EQ(model->getGlobalZOrder(), 2);
+  ASSERT_EQ(model->getEffectCount(), 1u);
+  auto* outline = dynamic_cast<Effect3DOutline*>(model->getEffect(0));
+  ASSERT_NE(outline, nullptr);
+  EXPECT_FLOAT_EQ(outline->getOutlineWidth(), 0.01f);
+  EXPECT_EQ(outline->getOutlineColor(), qe::Vec3(0, 0, 0));
 }
 
 TEST_F(BulletsTest, WithNothingToChaseAMissileFliesOnItsHeadingAndItsDriftFades) {

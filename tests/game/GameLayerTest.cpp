@@ -11,8 +11,10 @@
 #include "Player.h"
 #include "engine/2d/MotionStreak.h"
 #include "engine/2d/ParticleSystem.h"
+#include "engine/2d/SpriteFrame.h"
 #include "engine/2d/TMXTiledMap.h"
 #include "engine/base/Random.h"
+#include "engine/render/Texture2D.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -122,6 +124,47 @@ TEST_F(GameLayerTest, PlayerFliesInThenGetsItsUpdate) {
   advance(0.1f, 0.05f);
   EXPECT_EQ(player->getPosition(), qe::Vec2(240, 200));
   EXPECT_TRUE(scheduler->isUpdateScheduled(player));
+}
+
+TEST_F(GameLayerTest, TheCraftGetsItsTrailsAndBothEngineParticleSystems) {
+  GameLayer* gl = startBattle();
+  Player* player = gl->getPlayer();
+  ASSERT_NE(player, nullptr);
+  auto* frames = qe::SpriteFrameCache::getInstance();
+
+  qe::MotionStreak* left = player->getTrail();
+  qe::MotionStreak* right = player->getRTrail();
+  ASSERT_TRUE(left && right);
+  EXPECT_NE(left, right);
+  for (qe::MotionStreak* trail : {left, right}) {
+    EXPECT_EQ(trail->getParent(), gl);
+    EXPECT_EQ(trail->getLocalZOrder(), 0);
+    EXPECT_FLOAT_EQ(trail->getStroke(), 15);
+    EXPECT_TRUE(trail->isBlendAdditive());
+    EXPECT_EQ(trail->getColor(), qe::Color3B::WHITE);
+    ASSERT_NE(trail->getTexture(), nullptr);
+    EXPECT_NE(trail->getTexture()->getPath().find("streak.png"), std::string::npos);
+  }
+
+  // The battle's emission part stays where it emitted; the flame rides on the craft.
+  qe::ParticleSystem* part = player->getEmissionPart();
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->getParent(), gl);
+  EXPECT_EQ(part->getLocalZOrder(), 4);
+  EXPECT_EQ(part->getDefinitionName(), "emissionPart");
+  EXPECT_EQ(part->getPositionType(), qe::ParticleSystem::PositionType::FREE);
+  ASSERT_NE(frames->getSpriteFrameByName("engine.jpg"), nullptr);
+  EXPECT_EQ(part->getTexture(), frames->getSpriteFrameByName("engine.jpg")->getTexture());
+
+  qe::ParticleSystem* flame = nullptr;
+  for (qe::Node* n : player->getChildren())
+    if (auto* ps = dynamic_cast<qe::ParticleSystem*>(n)) flame = ps;
+  ASSERT_NE(flame, nullptr);
+  EXPECT_EQ(flame->getDefinitionName(), "engine");
+  EXPECT_EQ(flame->getPosition(), qe::Vec2(-5, -70));
+  EXPECT_FLOAT_EQ(flame->getScale(), 0.6f);
+  ASSERT_NE(frames->getSpriteFrameByName("engine2.jpg"), nullptr);
+  EXPECT_EQ(flame->getTexture(), frames->getSpriteFrameByName("engine2.jpg")->getTexture());
 }
 
 TEST_F(GameLayerTest, BattleOverStopsEverythingOnceWithoutACollisionPass) {
