@@ -217,7 +217,9 @@ TEST_F(RendererNull, ProgramStateSetsItsUniformsBuiltInMatricesAndAttributes) {
   const char* vs =
       "attribute vec4 a_position; attribute vec3 a_normal;\n"
       "uniform mat4 u_MVPMatrix; uniform mat4 u_PMatrix; uniform float OutlineWidth;\n"
-      "void main() { gl_Position = u_MVPMatrix * (a_position + vec4(a_normal * OutlineWidth, 0.0)); }\n";
+      "uniform vec2 Shift; uniform mat4 Bend;\n"
+      "void main() { gl_Position = Bend * u_MVPMatrix * (a_position + vec4(a_normal * OutlineWidth, 0.0))"
+      " + vec4(Shift, 0.0, 0.0); }\n";
   const char* fs =
       "precision mediump float; uniform vec3 OutLineColor; uniform vec4 u_color;\n"
       "void main() { gl_FragColor = vec4(OutLineColor, 1.0) * u_color; }\n";
@@ -227,6 +229,9 @@ TEST_F(RendererNull, ProgramStateSetsItsUniformsBuiltInMatricesAndAttributes) {
   ps->setUniformVec3("OutLineColor", Vec3(0.5f, 0, 1));
   ps->setUniformFloat("OutlineWidth", 0.02f);
   ps->setUniformVec4("u_color", Vec4(1, 1, 1, 0.5f));
+  ps->setUniformVec2("Shift", Vec2(-2, 7));
+  const Mat4 bend = Mat4::rotationZ(0.25f) * Mat4::scaling(1, 2, 3);  // no symmetric matrix: order shows
+  ps->setUniformMat4("Bend", bend);
   ps->setUniformFloat("notDeclared", 3);  // kept, no effect
   ps->setVertexAttribPointer("a_position", 3, DataType::Float, false, 32, 0);
   ps->setVertexAttribPointer("a_normal", 3, DataType::Float, false, 32, 12);
@@ -245,6 +250,8 @@ TEST_F(RendererNull, ProgramStateSetsItsUniformsBuiltInMatricesAndAttributes) {
   EXPECT_EQ(value("OutLineColor"), (std::vector<float>{0.5f, 0, 1}));
   EXPECT_EQ(value("OutlineWidth"), (std::vector<float>{0.02f}));
   EXPECT_EQ(value("u_color"), (std::vector<float>{1, 1, 1, 0.5f}));
+  EXPECT_EQ(value("Shift"), (std::vector<float>{-2, 7}));
+  EXPECT_EQ(value("Bend"), std::vector<float>(bend.m, bend.m + 16));
   Mat4 mvp = cam.projection * cam.view * model;
   EXPECT_EQ(value("u_MVPMatrix"), std::vector<float>(mvp.m, mvp.m + 16));
   EXPECT_EQ(value("u_PMatrix"), std::vector<float>(cam.projection.m, cam.projection.m + 16));
