@@ -74,6 +74,32 @@ TEST(HostDriver, TouchScriptDragsAndPressActivatesTheNamedButton) {
   EXPECT_NE(r.err.find("press no_such_node: no visible node"), std::string::npos) << r.err;
 }
 
+// Key and axis lines arrive as controller events with their codes and values; dumps can go
+// to a file of their own, and the log has a copy on disk.
+TEST(HostDriver, KeyAndAxisLinesReachTheGameDumpsGoToTheirFileAndTheLogIsCopied) {
+  TempDir dir;
+  std::string script = dir.write("s.txt", "2 key-down 1013\n3 axis 1003 -0.5\n4 key-up 1013\n5 press diag_button\n");
+  std::string dumps = dir.file("dumps.jsonl"), log = dir.file("log.txt");
+  auto r = runHost(dir, {"--headless", "--renderer", "null", "--start", "_diag", "--frames", "6", "--script",
+                         script, "--dump", "2,3,6", "--dump-file", dumps, "--log-file", log});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(r.dumps.empty()) << "dumps went to standard output";
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(e2e::readFile(dumps));
+  for (std::string l; std::getline(in, l);) lines.push_back(nlohmann::json::parse(l, nullptr, false));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["frame"], 2);
+  EXPECT_EQ(lines[0]["state"]["diag"]["lastKey"], 1013);
+  EXPECT_EQ(lines[1]["state"]["diag"]["lastAxis"], 1003);
+  EXPECT_FLOAT_EQ(lines[1]["state"]["diag"]["lastAxisValue"].get<float>(), -0.5f);
+  EXPECT_EQ(lines[2]["state"]["diag"]["presses"], 1);
+  std::string copy = e2e::readFile(log);
+  for (const char* line : {"D/main: qarvoNativeInit", "I/host: script line 4: press diag_button"}) {
+    EXPECT_NE(copy.find(line), std::string::npos) << line << "\n" << copy;
+    EXPECT_NE(r.err.find(line), std::string::npos) << line;
+  }
+}
+
 TEST(HostDriver, BackgroundStopsTheFrameLoopAndForegroundRestartsIt) {
   TempDir dir;
   std::string script = dir.write("s.txt", "5 background\n15 foreground\n");
