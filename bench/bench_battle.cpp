@@ -1,7 +1,8 @@
 // One frame of a running battle on the null renderer: the battle layer's frame loop with
 // the turret pass, map scrolling and the collision pass, plus the scheduler, actions and
 // the scene visit around it. The battle is rebuilt (outside the timing) every ten seconds
-// of game time so the frames measured stay those of a battle in progress.
+// of game time so the frames measured stay those of a battle in progress. Three draws:
+// the recording null renderer the tests use, the same without its call log, and none.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "GameGlobal.h"
 #include "GameLayer.h"
 #include "MainScen.h"
+#include "QuietBackend.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -27,19 +29,25 @@ namespace {
 
 constexpr float kDt = 1.0f / 60;
 
-void setUpEngine() {
+enum class Draw { Recorded, Quiet, None };
+
+void setUpEngine(Draw draw) {
   static bool done = false;
-  if (done) return;
-  done = true;
-  qe::setLogMinPriority(qe::LogPriority::Error);
-  auto* files = qe::FileUtils::getInstance();
-  files->setAssetRoot(QARVO_ASSET_DIR);
-  files->setSearchPaths({"res"});
-  char tmpl[] = "/tmp/qarvo-bench-XXXXXX";
-  if (mkdtemp(tmpl)) qe::SettingsStore::getInstance()->setDirectory(tmpl);
-  qe::AudioEngine::getInstance()->setBackend(std::make_unique<qe::NullAudioBackend>());
-  qe::Renderer::getInstance()->setBackend(std::make_unique<qe::NullBackend>());
-  qe::SceneManager::getInstance()->setRenderer(qe::Renderer::getInstance());
+  if (!done) {
+    done = true;
+    qe::setLogMinPriority(qe::LogPriority::Error);
+    auto* files = qe::FileUtils::getInstance();
+    files->setAssetRoot(QARVO_ASSET_DIR);
+    files->setSearchPaths({"res"});
+    char tmpl[] = "/tmp/qarvo-bench-XXXXXX";
+    if (mkdtemp(tmpl)) qe::SettingsStore::getInstance()->setDirectory(tmpl);
+    qe::AudioEngine::getInstance()->setBackend(std::make_unique<qe::NullAudioBackend>());
+  }
+  if (draw == Draw::Quiet)
+    qe::Renderer::getInstance()->setBackend(std::make_unique<bench::QuietBackend>());
+  else
+    qe::Renderer::getInstance()->setBackend(std::make_unique<qe::NullBackend>());
+  qe::SceneManager::getInstance()->setRenderer(draw == Draw::None ? nullptr : qe::Renderer::getInstance());
 }
 
 void startBattle() {
@@ -56,8 +64,8 @@ void startBattle() {
   for (int i = 0; i < 360; ++i) sm->step(kDt);
 }
 
-void BM_BattleFrame(benchmark::State& state) {
-  setUpEngine();
+void runFrames(benchmark::State& state, Draw draw) {
+  setUpEngine(draw);
   startBattle();
   auto* sm = qe::SceneManager::getInstance();
   auto* renderer = qe::Renderer::getInstance();
@@ -75,10 +83,17 @@ void BM_BattleFrame(benchmark::State& state) {
     drawCalls += renderer->getDrawCalls();
   }
   state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocs) / frames);
-  state.counters["draws/frame"] = benchmark::Counter(static_cast<double>(drawCalls) / frames);
+  if (draw != Draw::None)
+    state.counters["draws/frame"] = benchmark::Counter(static_cast<double>(drawCalls) / frames);
   state.counters["bullets"] = static_cast<double>(BulletController::bullets.size());
   state.counters["enemies"] = static_cast<double>(EnemyController::enemies.size());
 }
+
+void BM_BattleFrame(benchmark::State& state) { runFrames(state, Draw::Recorded); }
+void BM_BattleFrameQuietDraw(benchmark::State& state) { runFrames(state, Draw::Quiet); }
+void BM_BattleFrameNoDraw(benchmark::State& state) { runFrames(state, Draw::None); }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleFrameQuietDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleFrameNoDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "GameLayer.h"
 #include "MainScen.h"
 #include "Player.h"
+#include "QuietBackend.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -29,31 +30,6 @@
 namespace {
 
 constexpr float kDt = 1.0f / 60;
-
-// The null renderer without its call log: resources are still kept (the renderer asks
-// for uniform locations and uploads vertex data), but the per-frame state changes and
-// draws are dropped, so what a frame allocates is the game's and the renderer's own.
-class QuietBackend : public qe::NullBackend {
- public:
-  void setViewport(const qe::Viewport&) override {}
-  void setScissor(int, int, int, int) override {}
-  void clear(qe::Color4F, bool, bool) override {}
-  void setCapability(qe::Capability, bool) override {}
-  void setCullFace(qe::Face) override {}
-  void setDepthMask(bool) override {}
-  void setBlendFunc(qe::BlendFunc) override {}
-  void useProgram(uint32_t) override {}
-  void bindTexture(int, uint32_t) override {}
-  void bindBuffer(qe::BufferTarget, uint32_t) override {}
-  void setUniform(int, qe::UniformType, const float*) override {}
-  void setUniformInt(int, int) override {}
-  void enableVertexAttrib(int, bool) override {}
-  void vertexAttribPointer(int, int, qe::DataType, bool, int, size_t) override {}
-  void drawElements(qe::Primitive, int, qe::IndexType, size_t) override {}
-  void drawArrays(qe::Primitive, int, int) override {}
-  void beginFrame() override {}
-  void commandExecuted(const qe::RenderCommand&) override {}
-};
 
 struct Battle {
   std::string dataDir;
@@ -70,7 +46,7 @@ struct Battle {
     qe::SettingsStore::getInstance()->setDirectory(dataDir);
     qe::AudioEngine::getInstance()->setBackend(std::make_unique<qe::NullAudioBackend>());
     if (quietRenderer)
-      qe::Renderer::getInstance()->setBackend(std::make_unique<QuietBackend>());
+      qe::Renderer::getInstance()->setBackend(std::make_unique<bench::QuietBackend>());
     else
       qe::Renderer::getInstance()->setBackend(std::make_unique<qe::NullBackend>());
     qe::Random::seed(7);
