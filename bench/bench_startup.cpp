@@ -1,22 +1,34 @@
 // How long a player waits: from launching the program to the first main-menu frame, and
 // from the loading screen to the battle; and how much memory a whole battle takes.
-//  - BM_LaunchToFirstMenuFrame: the real host, a new process per iteration, drawing one
-//    frame of the main menu offscreen and exiting (so the figure includes the exit too).
-//  - BM_LoadingScreenToBattle: in this process, the loading screen driven in real time at
-//    60 frames a second, as a window's loop would, with the background texture loads
-//    starting from an empty cache; it ends when the battle scene has been built and the
-//    flip into it begins. The 1 s pause after the last texture is part of the figure.
+//  - BM_LaunchToFirstMenuFrame: the real host, a new process per iteration, offscreen on
+//    GL. The time is from the spawn to the dump line the host writes right after its first
+//    frame (the main menu built, stepped and its draw calls issued); the counter exit_ms
+//    is from the spawn to the process's end, after that frame and the shutdown.
+//  - BM_LoadingScreenToBattle: in this process, drawing on offscreen GL, the loading
+//    screen driven in real time at 60 frames a second as a window's loop would (each frame
+//    drawn to the end before the next), with the background texture loads starting from an
+//    empty cache; it ends when the battle scene has been built and the flip into it
+//    begins. The 1 s pause after the last texture is part of the figure; the counter
+//    textures_s is when the last texture arrived.
 //  - BM_WholeBattlePeakMemory: the real host flying a battle with the demo pilot until
-//    well after it ends; the counter is the process's peak resident memory.
+//    well after it ends (seed 3: the boss arrives at 65 s, the result screen at about 80 s;
+//    the run fails when no result screen is up by its last frame); the counter is the
+//    process's peak resident memory. The battle starts directly: through the loading
+//    screen its length would hang on how fast the background loads finish in real time.
+//    Arguments: the renderer (1: GL, here Mesa's software rasteriser inside the process,
+//    whose own memory counts; 0: the null renderer, the game's own memory), and the Java
+//    side (1: with it, whose JVM the result screen's ad request starts; 0: without it).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -30,7 +42,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
-#include "engine/render/NullBackend.h"
+#include "engine/render/GLES2Backend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
@@ -44,7 +56,8 @@ using Clock = std::chrono::steady_clock;
 
 struct ProcessRun {
   double seconds = 0;
-  long peakKiB = 0;
+  double firstLineSeconds = -1;  // when the first line reached its standard output
+  long peakKiB = 0;  // runHost only
   int status = -1;
 };
 
@@ -63,10 +76,52 @@ ProcessRun runHost(const std::vector<std::string>& args) {
   const auto start = Clock::now();
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ) == 0) {
-    rusage usage{};
-    if (wait4(pid, &run.status, 0, &usage) == pid) run.peakKiB = usage.ru_maxrss;
+    // The child's own high-water mark, sampled until it ends. Not wait4's ru_maxrss: a
+    // spawned child starts in this process's memory, so that figure is never below the
+    // benchmark's own size (which the in-process GL benchmark makes large).
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    while (waitpid(pid, &run.status, WNOHANG) == 0) {
+      std::ifstream in(status);
+      for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) run.peakKiB = std::max(run.peakKiB, std::atol(line.c_str() + 6));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&io);
+  return run;
+}
+
+// Like runHost, but reads the child's standard output and notes when its first line came.
+ProcessRun runHostTimingFirstLine(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {QARVO_HOST_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ProcessRun run;
+  int out[2];
+  if (pipe(out) != 0) return run;
+  posix_spawn_file_actions_t io;
+  posix_spawn_file_actions_init(&io);
+  posix_spawn_file_actions_adddup2(&io, out[1], 1);
+  posix_spawn_file_actions_addclose(&io, out[0]);
+  posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  const bool spawned = posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ) == 0;
+  close(out[1]);
+  if (spawned) {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) {
+      if (run.firstLineSeconds < 0 && std::memchr(buf, '\n', static_cast<size_t>(n)))
+        run.firstLineSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    waitpid(pid, &run.status, 0);
+  }
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  close(out[0]);
   posix_spawn_file_actions_destroy(&io);
   return run;
 }
@@ -80,34 +135,52 @@ void BM_LaunchToFirstMenuFrame(benchmark::State& state) {
   setenv("EGL_PLATFORM", "surfaceless", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   const std::string data = scratchDir();
+  double exitSeconds = 0;
   for (auto _ : state) {
-    ProcessRun run = runHost({"--headless", "--frames", "1", "--data-dir", data});
-    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
-      state.SkipWithError("the host did not exit cleanly");
+    ProcessRun run =
+        runHostTimingFirstLine({"--headless", "--renderer", "gl", "--frames", "1", "--dump", "1", "--data-dir", data});
+    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0 || run.firstLineSeconds < 0) {
+      state.SkipWithError("the host did not draw its first frame and exit cleanly");
       break;
     }
-    state.SetIterationTime(run.seconds);
+    state.SetIterationTime(run.firstLineSeconds);
+    exitSeconds += run.seconds;
   }
+  state.counters["exit_ms"] = benchmark::Counter(exitSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LaunchToFirstMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void setUpEngine() {
+// The renderer's GL backend on an offscreen context that lives for the process; the
+// backend, or null when no context can be made.
+qe::RenderBackend* setUpEngine() {
   static bool done = false;
-  if (done) return;
+  static std::unique_ptr<qe::EglOffscreenContext> gl;
+  static qe::RenderBackend* backend = nullptr;
+  if (done) return backend;
   done = true;
+  setenv("EGL_PLATFORM", "surfaceless", 0);
+  gl = qe::EglOffscreenContext::create(640, 960);
+  if (!gl) return nullptr;
   qe::setLogMinPriority(qe::LogPriority::Error);
   auto* files = qe::FileUtils::getInstance();
   files->setAssetRoot(QARVO_ASSET_DIR);
   files->setSearchPaths({"res"});
   qe::SettingsStore::getInstance()->setDirectory(scratchDir());
   qe::AudioEngine::getInstance()->setBackend(std::make_unique<qe::NullAudioBackend>());
-  qe::Renderer::getInstance()->setBackend(std::make_unique<qe::NullBackend>());
+  std::unique_ptr<qe::GLES2Backend> b = gl->makeBackend();
+  backend = b.get();
+  qe::Renderer::getInstance()->setBackend(std::move(b));
   qe::SceneManager::getInstance()->setRenderer(qe::Renderer::getInstance());
   qe::SceneManager::getInstance()->runWithScene(qe::Scene::create());
+  return backend;
 }
 
 void BM_LoadingScreenToBattle(benchmark::State& state) {
-  setUpEngine();
+  qe::RenderBackend* gl = setUpEngine();
+  if (!gl) {
+    state.SkipWithError("no offscreen EGL context");
+    return;
+  }
   auto* sm = qe::SceneManager::getInstance();
   auto* textures = qe::TextureCache::getInstance();
   const auto frame = std::chrono::microseconds(16667);
@@ -138,6 +211,7 @@ void BM_LoadingScreenToBattle(benchmark::State& state) {
       next += frame;
       const auto now = Clock::now();
       sm->step(std::chrono::duration<float>(now - last).count());
+      gl->finish();  // as a window's buffer swap waits for the frame
       last = now;
       if (!loaded && loading->getLoadedCount() == loading->getTotal()) {
         loaded = true;
@@ -161,11 +235,52 @@ void BM_WholeBattlePeakMemory(benchmark::State& state) {
   setenv("EGL_PLATFORM", "surfaceless", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   const std::string data = scratchDir();
+  const std::string lastDump = data + "/last-frame.json";
   long peak = 0;
   for (auto _ : state) {
-    // The boss comes after about 65 s; 100 s covers the fight and the result screen.
-    ProcessRun run = runHost({"--headless", "--autopilot", "--seed", "3", "--start", "MainScen", "--frames", "6000",
-                              "--data-dir", data});
+    std::vector<std::string> args = {"--headless", "--autopilot", "--seed", "3", "--start", "MainScen",
+                                     "--frames", "6000", "--dump", "6000", "--dump-file", lastDump,
+                                     "--data-dir", data};
+    args.push_back("--renderer");
+    args.push_back(state.range(0) ? "gl" : "null");
+    if (state.range(1) == 0) {
+      args.push_back("--java-classpath");
+      args.push_back("");
+    }
+    ProcessRun run = runHost(args);
+    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
+      state.SkipWithError("the host did not exit cleanly");
+      break;
+    }
+    std::ifstream in(lastDump);
+    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (dump.find("\"GameOverLayer\"") == std::string::npos && dump.find("\"GameWin\"") == std::string::npos) {
+      state.SkipWithError("the battle had not ended by the last frame");
+      break;
+    }
+    peak = std::max(peak, run.peakKiB);
+    state.SetIterationTime(run.seconds);
+  }
+  state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+}
+BENCHMARK(BM_WholeBattlePeakMemory)
+    ->ArgNames({"gl", "java"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// What the host takes before the game shows anything much: its own diagnostic screen for
+// a second, on GL and on the null renderer. The difference is the GL driver's share of
+// the figures above (with Mesa's software rasteriser it lives inside the process).
+void BM_HostBaselinePeakMemory(benchmark::State& state) {
+  setenv("EGL_PLATFORM", "surfaceless", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const std::string data = scratchDir();
+  long peak = 0;
+  for (auto _ : state) {
+    ProcessRun run = runHost({"--headless", "--renderer", state.range(0) ? "gl" : "null", "--start", "_diag",
+                              "--frames", "60", "--java-classpath", "", "--data-dir", data});
     if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
       state.SkipWithError("the host did not exit cleanly");
       break;
@@ -175,6 +290,6 @@ void BM_WholeBattlePeakMemory(benchmark::State& state) {
   }
   state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
 }
-BENCHMARK(BM_WholeBattlePeakMemory)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_HostBaselinePeakMemory)->ArgName("gl")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
