@@ -10,6 +10,7 @@
 #include "MainScen.h"
 #include "MenuTestHelpers.h"
 #include "engine/2d/Menu.h"
+#include "engine/2d/ParticleSystem.h"
 #include "engine/2d/Sprite.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/JsonWriter.h"
@@ -83,6 +84,20 @@ TEST_F(LevelSceneTest, CardsOpenUpToTheStoredProgress) {
   EXPECT_EQ(card(levels, 4)->getPosition(), qe::Vec2(c1.x, c3.y));
   EXPECT_EQ(card(levels, 6)->getPosition(), c0);
   EXPECT_EQ(card(levels, 6)->getParent()->getParent()->getTag(), 1);
+
+  // Snow falls from the top centre, above everything else on the screen.
+  qe::ParticleSystem* snow = nullptr;
+  for (qe::Node* n : levels->getChildren())
+    if (auto* batch = dynamic_cast<qe::ParticleBatchNode*>(n)) {
+      EXPECT_EQ(batch->getLocalZOrder(), 10);
+      EXPECT_EQ(batch->getCapacity(), 500);
+      ASSERT_EQ(batch->getChildrenCount(), 1u);
+      snow = dynamic_cast<qe::ParticleSystem*>(batch->getChildren().at(0));
+    }
+  ASSERT_NE(snow, nullptr);
+  EXPECT_EQ(snow->getDefinitionName(), "snow.plist");
+  EXPECT_EQ(snow->getPosition(), qe::Vec2(320, 960));
+  for (qe::Node* n : levels->getChildren()) EXPECT_LE(n->getLocalZOrder(), 10);
 }
 
 TEST_F(LevelSceneTest, SwipesTurnPagesPastTheMarkWidth) {
