@@ -1,14 +1,41 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
 #include "HelloWorld.h"
 #include "LicenseLayer.h"
 #include "MenuTestHelpers.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/base/FileUtils.h"
 #include "engine/ui/Widget.h"
 
 using qe::ui::TouchEventType;
 
-class HelloWorldTest : public MenuTest {};
+class HelloWorldTest : public MenuTest {
+ protected:
+  void TearDown() override {
+    MenuTest::TearDown();
+    if (!assetDir_.empty()) std::filesystem::remove_all(assetDir_);
+  }
+  // An asset folder like the real one without the given files; returns its path.
+  std::string assetsWithout(const std::set<std::string>& missing) {
+    if (!assetDir_.empty()) std::filesystem::remove_all(assetDir_);
+    char tmpl[] = "/tmp/qarvo-menu-assets-XXXXXX";
+    EXPECT_NE(mkdtemp(tmpl), nullptr);
+    assetDir_ = tmpl;
+    for (const auto& entry : std::filesystem::directory_iterator(QARVO_ASSET_DIR)) {
+      const std::string name = entry.path().filename().string();
+      if (!missing.count(name)) std::filesystem::create_symlink(entry.path(), assetDir_ + "/" + name);
+    }
+    qe::FileUtils::getInstance()->setAssetRoot(assetDir_);
+    return assetDir_;
+  }
+  std::string assetDir_;
+};
 
 TEST_F(HelloWorldTest, EachButtonLeadsToItsScreenBehindTheTiledFade) {
   struct Route { const char* button; const char* screen; };
@@ -96,4 +123,47 @@ TEST_F(HelloWorldTest, ExitAsksTheSceneManagerToEndOnRelease) {
   events()->dispatchTouchEnded(1, centreOf(exitButton));
   EXPECT_TRUE(qe::SceneManager::getInstance()->isEndRequested());
   EXPECT_EQ(qe::SceneManager::getInstance()->getNextScene(), nullptr);
+}
+
+TEST_F(HelloWorldTest, AScreenThatCannotBeBuiltLeavesThePlayerOnTheMenu) {
+  struct Case {
+    const char* missing;
+    const char* button;
+    const char* screen;
+  };
+  const Case cases[] = {{"Chenjiu.csb", "btn_cj", "Cj"},         {"Setting.csb", "btn_set", "Setting"},
+                        {"upgrade.csb", "btn_boss", "SUpgrade"},  {"Layer.csb", "btn_lse", "Lselct"},
+                        {"help.csb", "btn_help", "LicenseLayer"}, {"selectLevelBg.png", "btn_play", "LevelScene"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    assetsWithout({c.missing});
+    open(HelloWorld::createScene());
+    qe::Scene* menu = scene();
+    LogCopy log;
+    ASSERT_TRUE(tap(c.button));
+    step(2);
+    EXPECT_EQ(log.count(std::string("menu: cannot build the screen ") + c.screen + ": staying here"), 1);
+    EXPECT_EQ(qe::SceneManager::getInstance()->getRunningScene(), menu);
+    // The menu still answers: the records screen opens (or, without it, the settings).
+    ASSERT_TRUE(tap(c.button == std::string("btn_cj") ? "btn_set" : "btn_cj"));
+    EXPECT_EQ(followFade(), c.button == std::string("btn_cj") ? "Setting" : "Cj");
+  }
+}
+
+TEST_F(HelloWorldTest, AButtonMissingFromTheLayoutIsLoggedAndTheRestWork) {
+  const std::string dir = assetsWithout({"MainScene.csb"});
+  {
+    std::ifstream in(std::string(QARVO_ASSET_DIR) + "/MainScene.csb");
+    std::string layout((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = layout.find("\"btn_cj\"");
+    ASSERT_NE(at, std::string::npos);
+    layout.replace(at, 8, "\"btn_xx\"");
+    std::ofstream(dir + "/MainScene.csb") << layout;
+  }
+  LogCopy log;
+  open(HelloWorld::createScene());
+  EXPECT_EQ(log.count("HelloWorld: MainScene.csb has no button btn_cj"), 1);
+  EXPECT_EQ(screen(), "HelloWorld");
+  ASSERT_TRUE(tap("btn_set"));
+  EXPECT_EQ(followFade(), "Setting");
 }
