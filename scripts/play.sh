@@ -28,16 +28,7 @@ for s in 60 600 1200 1800 2400 3000 3600 4200 4800 5400; do
   args+=(--screenshot "$s:$DEMO/frame-$(printf %04d "$s").png")
 done
 echo "play.sh: no display; the demo pilot plays a battle headless (90 s of game time)..."
-set +e
 "$QARVO" "${args[@]}" --start MainScen
-rc=$?
-set -e
-if [ "$rc" -eq 2 ]; then
-  # This build has no battle screen to start at: show the game from its main menu.
-  "$QARVO" "${args[@]}"
-elif [ "$rc" -ne 0 ]; then
-  exit "$rc"
-fi
 echo "play.sh: screenshots saved in $DEMO/:"
 ls -1 "$DEMO"/frame-*.png
 echo "play.sh: the log is $DEMO/log.txt, the state every 10 s $DEMO/dump.jsonl"
