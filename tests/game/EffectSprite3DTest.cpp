@@ -11,6 +11,7 @@
 #include "EffectSprite3D.h"
 #include "GameEntity.h"
 #include "GameTestEnv.h"
+#include "engine/3d/Mesh.h"
 #include "engine/3d/Sprite3D.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLES2Backend.h"
@@ -102,6 +103,53 @@ TEST_F(EffectSprite3DTest, UseOutlineEffectKeepsOneOutlineWithTheLatestValues) {
   GameEntity::UseOutlineEffect(nullptr, 0.02f, qe::Color3B::BLACK);
   qe::setLogSink({});
   EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(EffectSprite3DTest, TheOutlinePassRedrawsTheMeshFrontCulledInItsColourAndHandsTheStateBack) {
+  EffectSprite3D* s = makeSprite();
+  ASSERT_NE(s, nullptr);
+  s->setColor(qe::Color3B(255, 102, 0));
+  s->setOpacity(51);
+  GameEntity::UseOutlineEffect(s, 0.03f, qe::Color3B(0, 51, 255));
+  scene()->addChild(s);
+  step(1);
+
+  auto* backend = dynamic_cast<qe::NullBackend*>(qe::Renderer::getInstance()->getBackend());
+  ASSERT_NE(backend, nullptr);
+  qe::Mesh* mesh = s->getMesh();
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(backend->draws().size(), 2u) << "the model, then its outline";
+  const qe::NullBackend::Draw& pass = backend->draws()[1];
+  EXPECT_TRUE(pass.indexed);
+  EXPECT_EQ(pass.count, mesh->getIndexCount());
+  EXPECT_EQ(pass.elementBuffer, mesh->getIndexBuffer());
+  EXPECT_EQ(pass.arrayBuffer, mesh->getVertexBuffer());
+  EXPECT_TRUE(pass.cullFace);
+  EXPECT_EQ(pass.cullMode, qe::Face::Front);
+  EXPECT_TRUE(pass.depthTest);
+  EXPECT_EQ(pass.blendFunc, (qe::BlendFunc{qe::BlendFactor::SrcAlpha, qe::BlendFactor::OneMinusSrcAlpha}));
+
+  const qe::NullBackend::Program* program = backend->program(pass.program);
+  ASSERT_NE(program, nullptr);
+  auto uniform = [&](const char* name) -> std::vector<float> {
+    auto loc = program->uniforms.find(name);
+    if (loc == program->uniforms.end()) return {};
+    auto v = program->uniformValues.find(loc->second);
+    return v == program->uniformValues.end() ? std::vector<float>{} : v->second;
+  };
+  const std::vector<float> colour = uniform("u_color");
+  ASSERT_EQ(colour.size(), 4u);
+  EXPECT_FLOAT_EQ(colour[0], 1);
+  EXPECT_FLOAT_EQ(colour[1], 0.4f);
+  EXPECT_FLOAT_EQ(colour[2], 0);
+  EXPECT_FLOAT_EQ(colour[3], 0.2f);
+  EXPECT_EQ(uniform("OutLineColor"), (std::vector<float>{0, 0.2f, 1}));
+  EXPECT_EQ(uniform("OutlineWidth"), (std::vector<float>{0.03f}));
+
+  // Handed back: depth testing and culling off, culling set back to back faces.
+  EXPECT_FALSE(backend->isEnabled(qe::Capability::DepthTest));
+  EXPECT_FALSE(backend->isEnabled(qe::Capability::CullFace));
+  EXPECT_EQ(backend->cullFace(), qe::Face::Back);
 }
 
 // Real GL: the outline pass must hand depth testing and culling back switched off, and it
