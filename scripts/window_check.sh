@@ -123,7 +123,7 @@ near "$(drag)" "$want_x" "$want_y" || fail "drag after a resize to 400x600: squa
 echo "window_check: after a resize to 400x600 the same drag moved it to $(drag)"
 xdotool windowfocus --sync "$win" 2>/dev/null
 for k in Right:1013 Up:1010 Escape:1005; do
-  xdotool key --window "$win" "${k%%:*}"
+  xdotool key "${k%%:*}"  # XTEST: typed into the focused window, as a keyboard would
   settle
   [ "$(last_key)" = "${k##*:}" ] || fail "key ${k%%:*}: the game got $(last_key), expected ${k##*:}"
 done
