@@ -139,3 +139,19 @@ TEST_F(MOGOAdTest, MissingMethodsAndClassesAreLoggedAndTheResultScreenStillWorks
   advance(1.0f);
   EXPECT_EQ(screen(), "HelloWorld");
 }
+
+TEST_F(MOGOAdTest, AnExceptionThrownOnTheJavaSideIsClearedAndTheNextCallWorks) {
+  if (!useJavaSide(QARVO_THROWING_JAR)) GTEST_SKIP() << "needs a JVM on " << QARVO_THROWING_JAR;
+  const int shows = callInt(MOGOAd::kActivityClass, "bannerShowCount");
+  ASSERT_GE(shows, 0);
+  LogCopy log;
+  MOGOAd::showInterstitial();
+  EXPECT_EQ(log.count("MOGOAd: jni:showInterstitialStatic true"), 1);
+  JNIEnv* env = qe::Jni::getEnv();
+  ASSERT_NE(env, nullptr);
+  EXPECT_FALSE(env->ExceptionCheck());
+  // Left pending, the exception would make this lookup fail and log a false failure.
+  MOGOAd::showBanner();
+  EXPECT_EQ(callInt(MOGOAd::kActivityClass, "bannerShowCount"), shows + 1);
+  EXPECT_FALSE(log.any("false"));
+}
