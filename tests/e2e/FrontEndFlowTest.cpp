@@ -222,6 +222,14 @@ TEST(FrontEndFlow, StartOpensEveryScreenByItsClassName) {
     // The first screen comes up at once, without a transition in front of it.
     EXPECT_EQ(d["scene"]["type"].get<std::string>().rfind("Transition", 0), std::string::npos);
   }
+  // And a plain launch opens the main menu as the only child of a plain scene.
+  TempDir dir;
+  auto r = runHost(dir, {"--headless", "--renderer", "null", "--frames", "3", "--dump", "3"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 1u);
+  EXPECT_EQ(r.dumps[0]["scene"]["type"], "Scene");
+  ASSERT_EQ(r.dumps[0]["scene"]["children"].size(), 1u);
+  EXPECT_EQ(r.dumps[0]["scene"]["children"][0]["type"], "HelloWorld");
 }
 
 }  // namespace
