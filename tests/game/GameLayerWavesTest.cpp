@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include "BigDude.h"
 #include "Boss.h"
@@ -11,6 +12,8 @@
 #include "engine/base/Random.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Scheduler.h"
 
 namespace {
 
@@ -170,6 +173,150 @@ TEST_F(GameLayerWavesTest, PatternThreeBringsTwoGunshipsThroughTheShowCase) {
     EXPECT_NEAR(g[i]->getRotation3D().x, 0, 1e-3);
     EXPECT_TRUE(g[i]->isScheduled(&BigDude::shoot));
   }
+}
+
+// The turning formations, one row each: who is spawned in which order, where, with what
+// turn rate and heading, and which of them target the player and fire. Each expectation
+// makes the pattern's own draws in the pattern's own order (base height, per-member bend,
+// firing interval), so a draw made out of turn shows as a wrong place or interval. The
+// bank (3D rotation from the turn rate) surviving next to the heading shows that the turn
+// rate went first.
+TEST_F(GameLayerWavesTest, TurningPatternsPlaceTurnAndArmTheirMembers) {
+  struct Member {
+    int type;
+    qe::Vec2 pos;
+    float turnRate, heading;
+    bool leads;     // targets the player and fires
+    float interval; // of the firing schedule
+  };
+  using Expect = std::vector<Member> (*)();
+  static auto lead = [](qe::Vec2 p, float rate, float heading) {
+    return Member{kFodderLeader, p, rate, heading, true, 1 + qe::Random::rand01()};
+  };
+  static auto fodder = [](qe::Vec2 p, float rate, float heading) {
+    return Member{kFodder, p, rate, heading, false, 0};
+  };
+  struct Case {
+    int pattern;
+    void (GameLayer::*run)();
+    Expect expect;
+  } cases[] = {
+      {2, &GameLayer::enemySpe_2,
+       [] {
+         std::vector<Member> m;
+         const qe::Vec2 b(-100, 285 * qe::Random::rand01() + 500);
+         for (int i = 1; i <= 3; ++i) {
+           const float t = 70 * qe::Random::randMinus1_1();
+           m.push_back(fodder(b + qe::Vec2(60.f * i, 60.f * i), t * 0.5f, -t - 90));
+           m.push_back(fodder(b + qe::Vec2(-60.f * i, 60.f * i), t * 0.5f, -t - 90));
+         }
+         m.push_back(lead(b, 45, -45));
+         return m;
+       }},
+      {4, &GameLayer::enemySpe_4,
+       [] {
+         std::vector<Member> m;
+         const qe::Vec2 b(-100, 285 * qe::Random::rand01() + 500);
+         m.push_back(lead(b, 45, -45));
+         m.push_back(lead({0, 400}, 90, 90));
+         return m;
+       }},
+      {5, &GameLayer::enemySpe_5,
+       [] {
+         std::vector<Member> m;
+         const qe::Vec2 b(660, 285 * qe::Random::rand01() + 600);
+         for (int i = 1; i <= 3; ++i) m.push_back(lead(b + qe::Vec2(-60.f * i, -60.f * i), 55, 75));
+         return m;
+       }},
+      {6, &GameLayer::enemySpe_6,
+       [] {
+         std::vector<Member> m;
+         const qe::Vec2 b(720, 285 * qe::Random::rand01() + 500);
+         for (int i = 1; i <= 3; ++i) {
+           const float t = 70 * qe::Random::rand01();
+           m.push_back(fodder(b + qe::Vec2(-60.f * i, 60.f * i), t * 0.5f, 90 - t));
+         }
+         return m;
+       }},
+      {7, &GameLayer::enemySpe_7,
+       [] {
+         std::vector<Member> m;
+         const qe::Vec2 b(660, 285 * qe::Random::rand01() + 600);
+         for (int i = 1; i <= 3; ++i) m.push_back(lead(b + qe::Vec2(-60.f * i, 60.f * i), 55, 75));
+         return m;
+       }},
+      {8, &GameLayer::enemySpe_8,
+       [] {
+         std::vector<Member> m;
+         const qe::Vec2 b(-100, 285 * qe::Random::rand01() + 630);
+         for (int i = 1; i <= 3; ++i) m.push_back(lead(b + qe::Vec2(60.f * i, -60.f * i), -55, -75));
+         return m;
+       }},
+      {9, &GameLayer::enemySpe_9,
+       [] {
+         std::vector<Member> m;
+         const qe::Vec2 b(-100, 285 * qe::Random::rand01() + 600);
+         for (int i = 1; i <= 3; ++i) m.push_back(lead(b + qe::Vec2(60.f * i, 60.f * i), -55, -75));
+         return m;
+       }},
+      {11, &GameLayer::enemySpe_11,
+       [] {
+         std::vector<Member> m;
+         const qe::Vec2 b(30, 285 * qe::Random::rand01() + 100);
+         for (int i = 1; i <= 3; ++i) m.push_back(lead(b + qe::Vec2(60.f * i, 60.f * i), 90, -45));
+         return m;
+       }},
+      {12, &GameLayer::enemySpe_12,
+       [] {
+         std::vector<Member> m;
+         const qe::Vec2 b(720, 285 * qe::Random::rand01() + 50);
+         for (int i = 1; i <= 3; ++i) m.push_back(fodder(b + qe::Vec2(-60.f * i, 60.f * i), -90, 45));
+         return m;
+       }},
+  };
+  GameLayer* gl = battle(0);
+  ASSERT_NE(gl, nullptr);
+  auto* scheduler = qe::SceneManager::getInstance()->getScheduler();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pattern " << c.pattern);
+    returnCraftToPools();
+    stock(kFodder, 6);
+    stock(kFodderLeader, 3);
+    const qe::Random::State before = qe::Random::getState();
+    (gl->*c.run)();
+    const qe::Random::State after = qe::Random::getState();
+    qe::Random::setState(before);
+    const std::vector<Member> want = c.expect();
+    EXPECT_TRUE(sameState(qe::Random::getState(), after)) << "the pattern drew a different number of values";
+
+    ASSERT_EQ(EnemyController::enemies.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "member " << i);
+      const Member& w = want[i];
+      auto* f = dynamic_cast<Fodder*>(EnemyController::enemies.at(i));
+      ASSERT_NE(f, nullptr);
+      EXPECT_EQ(f->getType(), w.type);
+      EXPECT_NEAR(f->getPositionX(), w.pos.x, 1e-3);
+      EXPECT_NEAR(f->getPositionY(), w.pos.y, 1e-3);
+      EXPECT_EQ(f->getMoveMode(), 1);
+      EXPECT_FLOAT_EQ(f->getTurnRate(), w.turnRate);
+      EXPECT_FLOAT_EQ(f->getRotation(), w.heading);
+      EXPECT_NEAR(f->getRotation3D().x, std::fabs(w.turnRate) * 0.15f, 1e-4);
+      EXPECT_FLOAT_EQ(f->getRotation3D().y, w.turnRate);
+      EXPECT_EQ(f->getTarget(), w.leads ? static_cast<AirCraft*>(gl->getPlayer()) : nullptr);
+      ASSERT_EQ(f->isScheduled(&Fodder::shoot), w.leads);
+      if (w.leads) {
+        EXPECT_FLOAT_EQ(scheduler->getInterval(qe::ScheduleKey::of(&Fodder::shoot), f), w.interval);
+      }
+    }
+  }
+  // The second leader of pattern 4 is the only member with an action of its own: its curve.
+  returnCraftToPools();
+  stock(kFodderLeader, 2);
+  gl->enemySpe_4();
+  ASSERT_EQ(EnemyController::enemies.size(), 2u);
+  EXPECT_EQ(EnemyController::enemies.at(0)->getNumberOfRunningActions(), 0u);
+  EXPECT_EQ(EnemyController::enemies.at(1)->getNumberOfRunningActions(), 1u);
 }
 
 // Two fodder rising from just below the bottom edge, 90 and 180 left of a random x.
