@@ -94,6 +94,47 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(3.3f - 30, 7.7f + 10)); }}),
     [](const ::testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
 
+// Half-way along, each curve is where its formula puts it: a wrong basis, tension sense or a
+// mix-up of absolute and relative points shows here, not at the ends.
+TEST_F(ActionsTest, CurvesPassThroughTheirKnownMidpoints) {
+  // The wave of craft that swings in: absolute points, from (100, 50). At t = 0.5 a cubic
+  // is (P0 + 3 C1 + 3 C2 + P3) / 8.
+  node->setPosition(100, 50);
+  node->runAction(BezierTo::create(3, BezierConfig{{250, 300}, {180, 150}, {0, 10}}));
+  Node* by = Node::create();
+  scene->addChild(by);
+  by->setPosition(100, 50);
+  by->runAction(BezierBy::create(3, BezierConfig{{150, 250}, {80, 100}, {-100, -40}}));  // the same path, relative
+  // Splines through four points, three 1 s segments: at 1.5 s they are half-way between
+  // (100, 0) and (100, 100). Tension 0 bulges outwards, tension 1 runs straight.
+  const std::initializer_list<Vec2> square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  Node* loose = Node::create();
+  Node* tight = Node::create();
+  for (Node* n : {loose, tight}) {
+    scene->addChild(n);
+    n->setPosition(10, 20);
+  }
+  loose->runAction(CardinalSplineBy::create(3, PointArray::create(square), 0));
+  tight->runAction(CardinalSplineBy::create(3, PointArray::create(square), 1));
+
+  run(1.0f);
+  EXPECT_NEAR(loose->getPositionX(), 110, 0.05f);
+  EXPECT_NEAR(loose->getPositionY(), 20, 0.05f);
+  run(0.5f);
+  for (Node* n : {node, by}) {
+    EXPECT_NEAR(n->getPositionX(), 173.75f, 0.01f);
+    EXPECT_NEAR(n->getPositionY(), 176.25f, 0.01f);
+  }
+  EXPECT_NEAR(loose->getPositionX(), 10 + 112.5f, 0.05f);
+  EXPECT_NEAR(loose->getPositionY(), 20 + 50, 0.05f);
+  EXPECT_NEAR(tight->getPositionX(), 10 + 100, 0.05f);
+  EXPECT_NEAR(tight->getPositionY(), 20 + 50, 0.05f);
+  run(1.5f);
+  EXPECT_EQ(node->getPosition(), Vec2(0, 10));
+  EXPECT_EQ(by->getPosition(), Vec2(0, 10));
+  EXPECT_EQ(loose->getPosition(), Vec2(10, 120));
+}
+
 TEST_F(ActionsTest, ProgressFromToDrivesAPercentageTarget) {
   auto* bar = createWithInit<Bar>();
   scene->addChild(bar);
