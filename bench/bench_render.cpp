@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -61,6 +62,12 @@ std::string podObj() {
       if (r != kAlong - 1) s += "f " + corner(r, a + 1) + " " + corner(r + 1, a + 1) + " " + corner(r + 1, a) + "\n";
     }
   return s;
+}
+
+double processCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 struct Stage {
@@ -188,6 +195,7 @@ void runFrames(benchmark::State& state, Stage& st, qe::RenderBackend* backend, b
   auto* renderer = qe::Renderer::getInstance();
   int frame = 0;
   uint64_t draws = 0, commands = 0;
+  const double cpuBefore = processCpuSeconds();
   for (auto _ : state) {
     animate(st, ++frame);
     sm->step(kDt);
@@ -195,6 +203,9 @@ void runFrames(benchmark::State& state, Stage& st, qe::RenderBackend* backend, b
     draws += renderer->getDrawCalls();
     commands += renderer->getCommandCount();
   }
+  // CPU of every thread (the rasteriser's too) per frame: on a shared machine the wall time
+  // also counts waiting for a core, this does not; two free cores need at least half of it.
+  state.counters["cpu_ms/frame"] = (processCpuSeconds() - cpuBefore) * 1000.0 / frame;
   state.counters["fps"] = benchmark::Counter(double(frame), benchmark::Counter::kIsRate);
   state.counters["draws/frame"] = double(draws) / frame;
   state.counters["commands/frame"] = double(commands) / frame;
