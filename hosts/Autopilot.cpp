@@ -24,6 +24,10 @@ constexpr float kMaxStep = 13.0f;
 constexpr float kLookAhead = 0.7f;
 constexpr float kShotClearance = 46.0f;
 constexpr float kBodyClearance = 90.0f;
+// Where a player keeps the craft: clear of the score bar along the bottom (the craft
+// would sit half under it) and of the screen's sides and top.
+const qe::Vec2 kBandMin(60, 160);
+const qe::Vec2 kBandMax(580, 760);
 
 struct Thing {
   const GameEntity* e;
@@ -32,6 +36,11 @@ struct Thing {
 };
 
 float sq(float v) { return v * v; }
+
+// How far a point lies outside the play band (0 inside it).
+float outsideBand(qe::Vec2 c) {
+  return std::max({kBandMin.x - c.x, c.x - kBandMax.x, 0.0f}) + std::max({kBandMin.y - c.y, c.y - kBandMax.y, 0.0f});
+}
 
 }  // namespace
 
@@ -111,7 +120,7 @@ void Autopilot::beforeFrame(uint64_t frame, double dt) {
       float score = std::fabs(t.pos.x - p.x) + (t.pos.y - p.y) * 0.5f;
       if (score < best) {
         best = score;
-        goal = qe::Vec2(t.pos.x, std::clamp(t.pos.y - 420, 140.0f, 320.0f));
+        goal = qe::Vec2(t.pos.x, std::clamp(t.pos.y - 420, kBandMin.y + 20, 320.0f));
       }
     }
   }
@@ -142,6 +151,9 @@ void Autopilot::beforeFrame(uint64_t frame, double dt) {
     for (int iy = -3; iy <= 3; ++iy) {
       qe::Vec2 m(ix * kMaxStep / 3, iy * kMaxStep / 3);
       qe::Vec2 c(std::clamp(p.x + m.x, 0.0f, 640.0f), std::clamp(p.y + m.y, 0.0f, 960.0f));
+      // Never further out of the band: a dodge under the score bar is no way out.
+      const float out = outsideBand(c);
+      if (out > 0 && out >= outsideBand(p)) continue;
       // Look a few steps further along the same direction too: a dodge must lead somewhere.
       qe::Vec2 c2(std::clamp(p.x + m.x * 4, 0.0f, 640.0f), std::clamp(p.y + m.y * 4, 0.0f, 960.0f));
       float cost = danger(c) * 100 + danger(c2) * 40 + (goal - c).length() * 0.05f;
