@@ -68,11 +68,11 @@ bool intOf(const Line& l, std::string_view key, int64_t& out, int64_t def, std::
   // Some writers emit lists ("padding=0,0,0,0"); only the first number matters to us.
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
   if (r.ec != std::errc() || (r.ptr != s.data() + s.size() && *r.ptr != ',')) {
-    why = "'" + std::string(key) + "' is not an integer: '" + s + "'";
+    why = std::string("'").append(key) + "' is not an integer: '" + s + "'";
     return false;
   }
   if (out < -1000000 || out > 1000000) {
-    why = "'" + std::string(key) + "' is out of range: " + s;
+    why = std::string("'").append(key) + "' is out of range: " + s;
     return false;
   }
   return true;

@@ -114,7 +114,7 @@ TEST(FrontEndFlow, MenuToBattleAndBack) {
   }
   looks.insert(looks.end(), shots.begin(), shots.end());
   std::sort(looks.begin(), looks.end());
-  for (int f : looks) dumpList += (dumpList.empty() ? "" : ",") + std::to_string(f);
+  for (int f : looks) dumpList.append(dumpList.empty() ? "" : ",").append(std::to_string(f));
   args.push_back("--dump");
   args.push_back(dumpList);
   auto r = runHost(dir, args);

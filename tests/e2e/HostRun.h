@@ -58,9 +58,9 @@ inline HostResult runHost(const TempDir& dir, std::vector<std::string> args) {
     args.push_back("--data-dir");
     args.push_back(dir.file("data"));
   }
-  std::string cmd = "EGL_PLATFORM=surfaceless SDL_AUDIODRIVER=dummy " + shellQuote(QARVO_HOST_BINARY);
-  for (const auto& a : args) cmd += " " + shellQuote(a);
-  cmd += " >" + shellQuote(dir.file("stdout")) + " 2>" + shellQuote(dir.file("stderr"));
+  std::string cmd = std::string("EGL_PLATFORM=surfaceless SDL_AUDIODRIVER=dummy ") + shellQuote(QARVO_HOST_BINARY);
+  for (const auto& a : args) cmd.append(" ").append(shellQuote(a));
+  cmd.append(" >").append(shellQuote(dir.file("stdout"))).append(" 2>").append(shellQuote(dir.file("stderr")));
   HostResult r;
   int status = std::system(cmd.c_str());
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -107,7 +107,7 @@ inline bool near(qe::Color4B a, qe::Color4B b, int tol = 3) {
 }
 
 inline std::string str(qe::Color4B c) {
-  return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+  return std::string("(") + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
          std::to_string(c.a) + ")";
 }
 
