@@ -270,18 +270,19 @@ bool touches(const GameEntity* a, const GameEntity* b) {
 
 bool isPickup(int type) { return type == kCoiln || type == kCoiln1 || type == kWeapenChange; }
 
-// Reused between frames so the pass's reference-holding copy does not allocate once warm.
-qe::Vector<Bullet*>& bulletSnapshot() {
-  static auto* snapshot = new qe::Vector<Bullet*>();
-  return *snapshot;
-}
-
 }  // namespace
 
+void holdBullets(std::vector<qe::RefPtr<Bullet>>& held) {
+  held.clear();
+  held.reserve(BulletController::bullets.size());
+  for (Bullet* b : BulletController::bullets) held.emplace_back(b);
+}
+
 void GameController::update(float dt, Player* player) {
-  // Projectiles removed during the pass stay valid objects until it ends.
-  qe::Vector<Bullet*>& held = bulletSnapshot();
-  held = BulletController::bullets;
+  // Projectiles removed during the pass stay valid objects until it ends. Never destroyed,
+  // like the lists it copies.
+  static auto& held = *new std::vector<qe::RefPtr<Bullet>>();
+  holdBullets(held);
   auto& bullets = BulletController::bullets;
   auto& enemies = EnemyController::enemies;
 

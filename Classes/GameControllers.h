@@ -1,6 +1,9 @@
 #pragma once
 // The process-wide registries and pools of combatants, and the per-frame collision pass.
 // Lists are walked from the last entry to the first so the current one can be removed.
+#include <vector>
+
+#include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
 
@@ -57,6 +60,12 @@ class EnemyController {
   static qe::Vector<Coiln1*>& _coiln1Pool;
   static qe::Vector<Coiln*>& _coilnPool;
 };
+
+// A pass's copy of BulletController::bullets, one reference per projectile, so projectiles
+// erased during the pass stay valid objects until it ends. Callers keep `held` between
+// passes and clear it at the end: its storage stays, so a warm pass copies without
+// allocating (a qe::Vector gives its storage up when cleared).
+void holdBullets(std::vector<qe::RefPtr<Bullet>>& held);
 
 class GameController {
  public:

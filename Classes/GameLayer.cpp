@@ -344,7 +344,7 @@ void viewTurrets(const qe::Vector<T*>& list, std::vector<TurretView>& out) {
 
 // Kept between frames so a warm pass does not allocate.
 struct TurretPassScratch {
-  qe::Vector<Bullet*> shots;
+  std::vector<qe::RefPtr<Bullet>> shots;
   std::vector<TurretView> tanks, htanks;
 };
 TurretPassScratch& turretPassScratch() {
@@ -358,11 +358,11 @@ void GameLayer::checkCoiln() {
   if (_tanks.empty() && _htanks.empty()) return;
   TurretPassScratch& scratch = turretPassScratch();
   // The copy keeps every projectile alive while shots are erased below.
-  qe::Vector<Bullet*>& shots = scratch.shots;
-  shots = BulletController::bullets;
+  std::vector<qe::RefPtr<Bullet>>& shots = scratch.shots;
+  holdBullets(shots);
   bool viewed = false;
   for (size_t k = shots.size(); k-- > 0;) {
-    Bullet* shot = shots.at(k);
+    Bullet* shot = shots[k].get();
     const qe::Vec2 p = shot->getPosition();
     if (shot->getOwner() != kOwnerPlayer || !GameController::kBulletBounds.containsPoint(p)) continue;
     if (!viewed) {

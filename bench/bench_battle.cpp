@@ -1,7 +1,8 @@
 // One frame of a running battle on the null renderer: the battle layer's frame loop with
 // the turret pass, map scrolling and the collision pass, plus the scheduler, actions and
 // the scene visit around it. The battle is rebuilt (outside the timing) every ten seconds
-// of game time so the frames measured stay those of a battle in progress. Three draws:
+// of game time so the frames measured stay those of a battle in progress (the craft is
+// made too tough to fall, since nobody steers it). Three draws:
 // the recording null renderer the tests use, the same without its call log, and none.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "GameGlobal.h"
 #include "GameLayer.h"
 #include "MainScen.h"
+#include "Player.h"
 #include "QuietBackend.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"
@@ -62,6 +64,12 @@ void startBattle() {
   }
   // Past the entrance, so the player steers and the first waves are in.
   for (int i = 0; i < 360; ++i) sm->step(kDt);
+  // Nobody dodges here: left as it is, the craft goes down about ten seconds in and the
+  // rest of the measured frames would be those of a battle that has stopped. Hits still
+  // land (flash, bar), they just never end the battle.
+  auto* hud = sm->getRunningScene()->getChildByTag(MainScen::kTag);
+  auto* layer = hud ? dynamic_cast<GameLayer*>(hud->getChildByTag(MainScen::kGameLayerTag)) : nullptr;
+  if (Player* player = layer ? layer->getPlayer() : nullptr) player->setHP(1e9f);
 }
 
 void runFrames(benchmark::State& state, Draw draw) {
@@ -70,7 +78,7 @@ void runFrames(benchmark::State& state, Draw draw) {
   auto* sm = qe::SceneManager::getInstance();
   auto* renderer = qe::Renderer::getInstance();
   int frames = 0;
-  uint64_t allocs = 0, drawCalls = 0;
+  uint64_t allocs = 0, drawCalls = 0, overFrames = 0;
   for (auto _ : state) {
     if (++frames % 600 == 0) {
       state.PauseTiming();
@@ -81,12 +89,14 @@ void runFrames(benchmark::State& state, Draw draw) {
     sm->step(kDt);
     allocs += bench::allocationCount() - before;
     drawCalls += renderer->getDrawCalls();
+    if (GameLayer::isDie) ++overFrames;
   }
   state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocs) / frames);
   if (draw != Draw::None)
     state.counters["draws/frame"] = benchmark::Counter(static_cast<double>(drawCalls) / frames);
   state.counters["bullets"] = static_cast<double>(BulletController::bullets.size());
   state.counters["enemies"] = static_cast<double>(EnemyController::enemies.size());
+  if (overFrames) state.SkipWithError("the battle ended during the measured frames");
 }
 
 void BM_BattleFrame(benchmark::State& state) { runFrames(state, Draw::Recorded); }
