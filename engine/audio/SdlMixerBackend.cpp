@@ -145,8 +145,11 @@ class SdlMixerBackend : public AudioBackend {
       // No sound card (servers, CI): the dummy driver keeps the timing and the decoding.
       audioLog(kAudioWarn, "no sound device (%s); using the dummy audio driver",
                SDL_GetError());
-      SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+      // Overriding: a driver named in SDL_AUDIODRIVER would otherwise win over the hint.
+      // The override goes again at once, so a later device follows the environment.
+      SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
       ok = tryOpen();
+      SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
     if (!ok) {
       audioLog(kAudioError, "audio disabled: %s", Mix_GetError());

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "LogCapture.h"
 #include "engine/audio/AudioEngine.h"
 
 using qe::AudioEngine;
@@ -163,6 +164,32 @@ TEST_F(SdlMixerTest, MissingOrUndecodableFilesAreSkipped) {
   }
   // The engine still plays what it can afterwards.
   EXPECT_NE(engine->playEffect(asset("boom.mp3")), 0u);
+}
+
+// A sound driver that cannot open (no card, no sound server, a driver named in the
+// environment that is not there): the log says so and the game still decodes and "plays"
+// through SDL's dummy driver, silently and in real time.
+TEST(SdlMixerFallback, AnUnusableDriverFallsBackToTheDummyOne) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  LogCapture log;
+  AudioEngine::end();
+  AudioEngine* engine = AudioEngine::getInstance();
+  engine->setBackend(qe::createSdlMixerAudioBackend());
+  EXPECT_EQ(engine->getBackend()->describe(), "sdl_mixer (dummy)");
+  EXPECT_TRUE(log.contains("W/audio: no sound device")) << testing::PrintToString(log.lines);
+  const std::string boom = std::string(QARVO_ASSET_DIR) + "/boom.mp3";
+  EXPECT_GT(engine->getBackend()->effectSeconds(boom, 1.0f), 0.01);
+  EXPECT_NE(engine->playEffect(boom), 0u);
+  AudioEngine::end();
+
+  // The fallback was for that device only: the next one follows the environment again.
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  engine = AudioEngine::getInstance();
+  engine->setBackend(qe::createSdlMixerAudioBackend());
+  EXPECT_EQ(engine->getBackend()->describe(), "sdl_mixer (disk)");
+  AudioEngine::end();
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 // What the mixer really sends to the device: SDL's disk driver writes the mix to a file.
