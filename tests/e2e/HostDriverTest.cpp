@@ -125,6 +125,57 @@ TEST(HostDriver, BackgroundStopsTheFrameLoopAndForegroundRestartsIt) {
   EXPECT_TRUE(dumpOf(r, 20)["state"]["engine"]["animating"].get<bool>());
 }
 
+const nlohmann::json* findType(const nlohmann::json& node, const std::string& type) {
+  if (!node.is_object()) return nullptr;
+  if (node.value("type", "") == type) return &node;
+  if (node.contains("children"))
+    for (const auto& c : node["children"])
+      if (const auto* f = findType(c, type)) return f;
+  return nullptr;
+}
+
+// The same through the game itself: a drag moves the craft by what the finger moved, and a
+// battle sent to the background and brought back goes on exactly where it was, as if the
+// stopped frames had never been, with its waves, timers and actions intact.
+TEST(HostDriver, InABattleADragMovesTheCraftAndTheBackgroundLosesNothing) {
+  TempDir dir;
+  const std::string drag =
+      "400 touch-begin 300 300\n405 touch-move 350 330\n410 touch-move 400 360\n415 touch-end 400 360\n";
+  std::string plain = dir.write("plain.txt", drag);
+  std::string paused = dir.write("paused.txt", drag + "450 background\n510 foreground\n");
+  const std::vector<std::string> battle = {"--headless", "--renderer", "null", "--start", "MainScen",
+                                           "--seed", "3"};
+  auto args = [&](std::vector<std::string> more) {
+    std::vector<std::string> a = battle;
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  auto a = runHost(dir, args({"--frames", "900", "--script", plain, "--dump", "399,416,449,900",
+                              "--data-dir", dir.file("a")}));
+  auto b = runHost(dir, args({"--frames", "960", "--script", paused, "--dump", "450,509,960",
+                              "--data-dir", dir.file("b")}));
+  ASSERT_EQ(a.exitCode, 0) << a.err;
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  auto craft = [](const nlohmann::json& d) {
+    const auto* p = findType(d["scene"], "Player");
+    return p ? (*p)["pos"] : nlohmann::json();
+  };
+  EXPECT_EQ(craft(dumpOf(a, 399)), nlohmann::json({240, 200}));
+  EXPECT_EQ(craft(dumpOf(a, 416)), nlohmann::json({340, 260})) << "moved by the drag's (100, 60)";
+
+  // Frames 450 to 509 run in the background: nothing moves; afterwards the battle is the
+  // uninterrupted one.
+  EXPECT_EQ(dumpOf(b, 450)["scene"], dumpOf(a, 449)["scene"]);
+  EXPECT_EQ(dumpOf(b, 509)["scene"], dumpOf(a, 449)["scene"]);
+  const auto& last = dumpOf(a, 900);
+  const auto& resumed = dumpOf(b, 960);
+  EXPECT_NE(last["scene"], dumpOf(a, 449)["scene"]) << "the battle went on between the two";
+  EXPECT_EQ(resumed["time"], last["time"]);
+  EXPECT_EQ(resumed["scene"], last["scene"]);
+  EXPECT_EQ(resumed["settings"], last["settings"]);
+  EXPECT_EQ(resumed["state"], last["state"]);
+}
+
 TEST(HostDriver, ScreenshotIsA640x960PngOfTheScene) {
   TempDir dir;
   std::string shot = dir.file("shot.png");
@@ -145,15 +196,6 @@ TEST(HostDriver, ScreenshotIsA640x960PngOfTheScene) {
   EXPECT_EQ(px(420, 540), (std::array<int, 3>{240, 200, 40}));
   EXPECT_EQ(px(320, 140), (std::array<int, 3>{60, 160, 240}));
   EXPECT_EQ(px(320, 480), (std::array<int, 3>{20, 24, 40}));  // where the square was
-}
-
-bool hasType(const nlohmann::json& node, const std::string& type) {
-  if (!node.is_object()) return false;
-  if (node.value("type", "") == type) return true;
-  if (node.contains("children"))
-    for (const auto& c : node["children"])
-      if (hasType(c, type)) return true;
-  return false;
 }
 
 // The defeat screen asks the Java side for an interstitial: through the build's jar by
@@ -183,7 +225,7 @@ TEST(HostDriver, JavaClassPathChoosesTheJavaSideAndAMissingOneFailsCleanly) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const auto& line : c.says) EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
     ASSERT_EQ(r.dumps.size(), 1u);
-    EXPECT_TRUE(hasType(r.dumps[0]["scene"], "GameOverLayer"));
+    EXPECT_NE(findType(r.dumps[0]["scene"], "GameOverLayer"), nullptr);
   }
 }
 
