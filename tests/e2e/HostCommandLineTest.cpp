@@ -2,6 +2,9 @@
 // environment trouble a message and exit code 3, never a crash or a hang.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
 #include "HostRun.h"
 
 using e2e::runHost;
@@ -46,6 +49,39 @@ TEST(HostCommandLine, BadInputIsAClearMessageAndExitCode) {
     auto r = runHost(dir, c.args);
     EXPECT_EQ(r.exitCode, c.code) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+// The README's option table, --help and the parser know the same options: a player who
+// reads one finds the others agree.
+TEST(HostCommandLine, ReadmeHelpAndParserKnowTheSameOptions) {
+  TempDir dir;
+  auto options = [](const std::string& text, const std::regex& row) {
+    std::set<std::string> found;
+    for (std::sregex_iterator it(text.begin(), text.end(), row), end; it != end; ++it)
+      found.insert((*it)[1]);
+    return found;
+  };
+  const std::string readme = e2e::readFile(std::string(QARVO_SOURCE_DIR) + "/README.md");
+  const size_t from = readme.find("## The `qarvo` binary");
+  ASSERT_NE(from, std::string::npos);
+  const auto inReadme =
+      options(readme.substr(from, readme.find("\n## ", from + 1) - from), std::regex("\\n\\| `(--[a-z-]+)"));
+
+  auto help = runHost(dir, {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  const auto inHelp = options(help.out, std::regex("\\n  (--[a-z-]+)"));
+  EXPECT_EQ(inReadme, inHelp);
+  EXPECT_GE(inHelp.size(), 17u) << help.out;
+
+  for (const std::string& opt : inHelp) {
+    SCOPED_TRACE(opt);
+    // A value option takes the first --bogus as its value (or refuses it); either way the
+    // run stops at the command line, and never because the option itself is unknown.
+    auto r = runHost(dir, {opt, "--bogus", "--bogus"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("\nusage: qarvo"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("unknown option " + opt + "\n"), std::string::npos) << r.err;
   }
 }
 
