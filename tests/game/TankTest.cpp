@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Bullets.h"
+#include "EffectManager.h"
 #include "EnemyStage.h"
 #include "GameControllers.h"
 #include "GameLayer.h"
@@ -192,6 +193,26 @@ TEST_F(TankTest, DestroyedTurretDropsCoinAndWeaponAtItsWorldPosition) {
   EXPECT_EQ(coin->getPosition(), w);
   EXPECT_EQ(weapon->getType(), kWeapenChange);
   EXPECT_EQ(weapon->getPosition(), w + qe::Vec2(-40, 0));
+
+  // The wreck explodes on the turret, not where the crept ground map had it at the start;
+  // the same for a patrolling turret.
+  auto bigExplosions = [&] {
+    std::vector<qe::Vec2> at;
+    for (qe::Node* n : gl->getChildren())
+      if (dynamic_cast<BigExplosion*>(n)) at.push_back(n->getPosition());
+    return at;
+  };
+  ASSERT_EQ(bigExplosions().size(), 1u);
+  EXPECT_NEAR(bigExplosions()[0].x, w.x, 0.01);
+  EXPECT_NEAR(bigExplosions()[0].y, w.y, 0.01);
+  qe::RefPtr<Tank_H> h(gl->getHTanks().at(0));
+  const qe::Vec2 hw = world(h);
+  playerShotAt(hw, 1000);
+  gl->checkCoiln();
+  ASSERT_FALSE(gl->getHTanks().contains(h));
+  ASSERT_EQ(bigExplosions().size(), 2u);
+  EXPECT_NEAR(bigExplosions()[1].x, hw.x, 0.01);
+  EXPECT_NEAR(bigExplosions()[1].y, hw.y, 0.01);
 }
 
 TEST_F(TankTest, TurretPassOnlyTakesPlayerShotsInsideTheField) {
