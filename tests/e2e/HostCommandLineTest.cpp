@@ -41,6 +41,10 @@ TEST(HostCommandLine, BadInputIsAClearMessageAndExitCode) {
       {{"--headless", "--assets", dir.file("nowhere")}, 2, "no such directory"},
       {{"--headless", "--frames", "2", "--start", "NoSuchScreen"}, 2, "unknown screen; known:"},
       {{"--headless", "--frames", "2", "--data-dir", "/proc/qarvo"}, 3, "--data-dir /proc/qarvo"},
+      {{"--headless", "--frames", "2", "--log-file", "/proc/qarvo.log"}, 3, "--log-file /proc/qarvo.log: cannot write"},
+      {{"--headless", "--frames", "2", "--dump-file", "/proc/qarvo.jsonl"}, 3, "--dump-file /proc/qarvo.jsonl: cannot write"},
+      {{"--headless", "--renderer", "gl", "--frames", "1", "--screenshot", "1:/proc/qarvo.png"}, 3,
+       "screenshot of frame 1 to /proc/qarvo.png failed"},
   };
   for (const Case& c : cases) {
     std::string line;
