@@ -16,6 +16,8 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/events/NotificationCentre.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -95,6 +97,18 @@ TEST_F(MainScenTest, SceneAndHudLayout) {
   qe::Node* pause = menus[0]->getChildren().at(0);
   EXPECT_EQ(pause->getAnchorPoint(), qe::Vec2(0, 1));
   EXPECT_EQ(pause->getPosition(), qe::Vec2(550, 80));
+  // Both images are the loose texture, not a frame of an atlas.
+  auto* pauseItem = dynamic_cast<qe::MenuItemSprite*>(pause);
+  ASSERT_NE(pauseItem, nullptr);
+  qe::Texture2D* pauseTexture = qe::TextureCache::getInstance()->getTextureForKey("pause/pause_button.png");
+  ASSERT_NE(pauseTexture, nullptr);
+  for (qe::Node* image : {pauseItem->getNormalImage(), pauseItem->getSelectedImage()}) {
+    auto* sprite = dynamic_cast<qe::Sprite*>(image);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getTexture(), pauseTexture);
+    EXPECT_EQ(sprite->getContentSize(), pauseTexture->getContentSize());
+  }
+  EXPECT_NE(pauseItem->getNormalImage(), pauseItem->getSelectedImage());
 
   // Children in the order the table gives: battle, banner, bar, score, coins, menu.
   const auto& kids = layer->getChildren();
