@@ -12,11 +12,13 @@
 #include "LevelScene.h"
 #include "LoadingScene.h"
 #include "MainScen.h"
+#include "ParticleManager.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/PlistReader.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/TextureCache.h"
@@ -236,6 +238,36 @@ TEST_F(LoadingSceneTest, SoundsOncePerRunAndMusicOnlyWhenSwitchedOn) {
     EXPECT_TRUE(audio()->calls().empty());
   }
   EXPECT_EQ(LoadingScene::particleloaded, 1);
+}
+
+TEST_F(LoadingSceneTest, ParticleDefinitionsAreRegisteredOncePerRunUnderTheirKeys) {
+  struct Definition {
+    const char* file;
+    const char* key;
+  };
+  const Definition defs[] = {{"missileFlare.plist", "missileFlare"}, {"emission.plist", "emission"},
+                             {"toonSmoke.plist", "toonSmoke"},       {"flare.plist", "flare"},
+                             {"glow.plist", "glow"},                 {"debris.plist", "debris"},
+                             {"emissionPart.plist", "emissionPart"}, {"engine.plist", "engine"}};
+  ParticleManager* pm = ParticleManager::getInstance();
+  for (const Definition& d : defs)
+    if (pm->hasPlistData(d.key)) GTEST_SKIP() << "an earlier test in this process registered " << d.key;
+  cacheAllTextures();
+
+  // Registered already in this run: the screen leaves the registry alone.
+  LoadingScene::particleloaded = 1;
+  ASSERT_NE(start(), nullptr);
+  for (const Definition& d : defs) EXPECT_FALSE(pm->hasPlistData(d.key)) << d.key;
+
+  LoadingScene::particleloaded = 0;
+  ASSERT_NE(start(), nullptr);
+  EXPECT_EQ(LoadingScene::particleloaded, 1);
+  for (const Definition& d : defs) {
+    SCOPED_TRACE(d.key);
+    const qe::ValueMap fromFile = qe::PlistReader::readDictionary(d.file);
+    ASSERT_FALSE(fromFile.empty());
+    EXPECT_TRUE(pm->GetPlistData(d.key) == fromFile);
+  }
 }
 
 TEST_F(LoadingSceneTest, OnlyTheFirstBattleOfARunGoesThroughIt) {
