@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -89,6 +90,19 @@ int runWindow(Host& host) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");  // Ctrl-C and SIGTERM become a quit
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
     throw HostError{kExitEnvironment, std::string("cannot start SDL video: ") + SDL_GetError()};
+  // A display variable nobody serves makes SDL fall back to a driver without a screen: the
+  // game would play, invisibly, for ever. Only an explicit SDL_VIDEODRIVER asks for that.
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if ((!chosen || !*chosen) && driver &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    SDL_Quit();
+    std::string where;
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
+      if (const char* v = std::getenv(var); v && *v) where += std::string(where.empty() ? "" : ", ") + var + "=" + v;
+    throw HostError{kExitEnvironment, "no usable display (" + where +
+                                          " cannot be opened): run with --headless, or ./scripts/play.sh for the demo"};
+  }
 
   qe::AudioEngine::getInstance()->setBackend(qe::createSdlMixerAudioBackend());
 

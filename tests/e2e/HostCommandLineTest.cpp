@@ -90,14 +90,21 @@ TEST(HostCommandLine, ReadmeHelpAndParserKnowTheSameOptions) {
 }
 
 TEST(HostCommandLine, WindowWithoutADisplaySaysSoInsteadOfHanging) {
-  TempDir dir;
-  std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
-                    e2e::shellQuote(QARVO_HOST_BINARY) + " --frames 2 --data-dir " +
-                    e2e::shellQuote(dir.file("data")) + " 2>" + e2e::shellQuote(dir.file("err"));
-  int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 3);
-  EXPECT_NE(e2e::readFile(dir.file("err")).find("no display"), std::string::npos);
+  // No display at all, and a display variable that nobody serves (SDL would quietly fall
+  // back to a driver without a screen, and the game would play unseen).
+  for (const std::string display : {"-u DISPLAY", "DISPLAY=:4711"}) {
+    SCOPED_TRACE(display);
+    TempDir dir;
+    std::string cmd = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + display + " timeout 60 " +
+                      e2e::shellQuote(QARVO_HOST_BINARY) + " --data-dir " + e2e::shellQuote(dir.file("data")) +
+                      " 2>" + e2e::shellQuote(dir.file("err"));
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    std::string err = e2e::readFile(dir.file("err"));
+    EXPECT_NE(err.find("display"), std::string::npos) << err;
+    EXPECT_NE(err.find("run with --headless"), std::string::npos) << err;
+  }
 }
 
 // A save directory the player cannot fix from the game (a read-only home): the game plays
