@@ -480,8 +480,10 @@ void generateImages() {
   snowFlake().writePng("snow.png");
   {
     // The result screens' panel is a JPEG, which has no transparency: anything outside a
-    // rounded box would show as black corners, so it fills its whole rectangle.
-    const int w = 500, h = 560;
+    // rounded box would show as black corners, so it fills its whole rectangle. It sits
+    // centred on the screen, and 440 high its top edge stays clear of the title that the
+    // screens draw at twice its size just above.
+    const int w = 500, h = 440;
     Image p(w, h);
     p.paint([&](float, float y) { return mix(kNavyLight, kNavy, y / h); });
     p.drawSdf([&](float x, float y) { return std::fabs(sdBox(x, y, w / 2.f, h / 2.f, w / 2.f - 3, h / 2.f - 3, 0)) - 3; },
