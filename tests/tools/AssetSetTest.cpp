@@ -12,12 +12,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/2d/BMFontParser.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/ParticleSystem.h"
 #include "engine/2d/SpriteFrame.h"
+#include "engine/2d/TMXParser.h"
 #include "engine/2d/TMXTiledMap.h"
 #include "engine/3d/Mesh.h"
 #include "engine/3d/MeshLoader.h"
@@ -252,6 +254,110 @@ TEST_F(AssetSet, GroundMapsPlaceAllThreeTurretTypesOverThousandsOfPixels) {
   double opaque = coverage(sheet, 0, 0, sheet.width(), sheet.height(), 200);
   EXPECT_LT(opaque, 0.25);
   EXPECT_GT(coverage(sheet, 0, 0, sheet.width(), sheet.height(), 8), 0.02) << "something to see";
+}
+
+// Wherever two terrain tiles meet in a ground map, the texture runs on across the join as it
+// does between two pixel columns inside a tile: no tile shows up as a patch of its own. And
+// since the ground scrolls by half pixels, where the filter reads half a texel past a tile's
+// edge, the texel just outside every tile used is a copy of the edge inside it.
+TEST_F(AssetSet, GroundTilesJoinWithoutSeams) {
+  std::map<std::string, qe::Image> sheets;
+  for (int i = 0; i < 5; ++i) {
+    std::string file = "tim" + std::to_string(i) + ".tmx";
+    SCOPED_TRACE(file);
+    qe::TMXParseResult parsed = qe::parseTMX(qe::FileUtils::getInstance()->getStringFromFile(file), file);
+    ASSERT_TRUE(parsed.map) << parsed.error;
+    const qe::TMXMapInfo& map = *parsed.map;
+    ASSERT_FALSE(map.layers.empty());
+    const qe::TMXLayerInfo& ground = map.layers.front();  // the terrain, drawn first
+    const qe::TMXTilesetInfo* set = nullptr;
+    for (const auto& t : map.tilesets)
+      if (ground.gids.front() >= t.firstGid && (!set || t.firstGid > set->firstGid)) set = &t;
+    ASSERT_NE(set, nullptr);
+    if (!sheets.count(set->imageSource)) sheets[set->imageSource] = decode(set->imageSource);
+    const qe::Image& img = sheets[set->imageSource];
+    const int tw = int(set->tileSize.width), th = int(set->tileSize.height);
+    auto px = [&](uint32_t gid, int x, int y) {
+      qe::Rect r = set->rectForGid(gid & qe::kTMXGidMask);
+      return img.rgba().data() + (size_t(int(r.origin.y) + y) * img.width() + int(r.origin.x) + x) * 4;
+    };
+    auto diff = [](const uint8_t* a, const uint8_t* b) {
+      return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    };
+    // For each kind of join (which tile meets which, side by side or one above the other):
+    // the mean colour step between the two pixels across it and, for scale, between the
+    // last two pixels on either side of it.
+    struct Join { double across = 0, inside = 0; long n = 0; };
+    std::map<std::tuple<uint32_t, uint32_t, bool>, Join> joins;
+    auto at = [&](int c, int r) { return ground.gids[size_t(r) * ground.width + c]; };
+    for (int r = 0; r < ground.height; ++r)
+      for (int c = 0; c < ground.width; ++c) {
+        uint32_t a = at(c, r);
+        if (c + 1 < ground.width) {
+          uint32_t b = at(c + 1, r);
+          Join& j = joins[{a, b, true}];
+          if (j.n) continue;
+          for (int y = 0; y < th; ++y, ++j.n) {
+            j.across += diff(px(a, tw - 1, y), px(b, 0, y));
+            j.inside += 0.5 * (diff(px(a, tw - 2, y), px(a, tw - 1, y)) + diff(px(b, 0, y), px(b, 1, y)));
+          }
+        }
+        if (r + 1 < ground.height) {
+          uint32_t b = at(c, r + 1);
+          Join& j = joins[{a, b, false}];
+          if (j.n) continue;
+          for (int x = 0; x < tw; ++x, ++j.n) {
+            j.across += diff(px(a, x, th - 1), px(b, x, 0));
+            j.inside += 0.5 * (diff(px(a, x, th - 2), px(a, x, th - 1)) + diff(px(b, x, 0), px(b, x, 1)));
+          }
+        }
+      }
+    ASSERT_FALSE(joins.empty());
+    for (const auto& layer : map.layers) {
+      std::set<uint32_t> used(layer.gids.begin(), layer.gids.end());
+      for (uint32_t gid : used) {
+        const qe::TMXTilesetInfo* ts = nullptr;
+        for (const auto& t : map.tilesets)
+          if (gid >= t.firstGid && (!ts || t.firstGid > ts->firstGid)) ts = &t;
+        if (!gid || !ts) continue;
+        if (!sheets.count(ts->imageSource)) sheets[ts->imageSource] = decode(ts->imageSource);
+        const qe::Image& sheet = sheets[ts->imageSource];
+        qe::Rect r = ts->rectForGid(gid);
+        const int x0 = int(r.origin.x), y0 = int(r.origin.y), w = int(r.size.width), h = int(r.size.height);
+        auto rgba = [&](int x, int y) { return sheet.rgba().data() + (size_t(y) * sheet.width() + x) * 4; };
+        auto step = [](const uint8_t* a, const uint8_t* b) {
+          return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) + std::abs(a[3] - b[3]);
+        };
+        // Mean step from the edge texels out into the sheet, against the step from them one
+        // texel further in: a copy of the edge outside is a smaller step than the texture's own.
+        double out = 0, in = 0;
+        int n = 0;
+        auto edge = [&](int ex, int ey, int ox, int oy, int ix, int iy) {
+          if (ox < 0 || oy < 0 || ox >= sheet.width() || oy >= sheet.height()) return;
+          out += step(rgba(ex, ey), rgba(ox, oy));
+          in += step(rgba(ex, ey), rgba(ix, iy));
+          ++n;
+        };
+        for (int i = 0; i < w; ++i) {
+          edge(x0 + i, y0, x0 + i, y0 - 1, x0 + i, y0 + 1);
+          edge(x0 + i, y0 + h - 1, x0 + i, y0 + h, x0 + i, y0 + h - 2);
+        }
+        for (int j = 0; j < h; ++j) {
+          edge(x0, y0 + j, x0 - 1, y0 + j, x0 + 1, y0 + j);
+          edge(x0 + w - 1, y0 + j, x0 + w, y0 + j, x0 + w - 2, y0 + j);
+        }
+        if (n == 0) continue;
+        EXPECT_LT(out / n, in / n + 2) << ts->imageSource << " tile " << gid << ": step out of the tile " << out / n
+                                       << ", step into it " << in / n;
+      }
+    }
+    for (const auto& [key, j] : joins) {
+      const auto& [a, b, sideBySide] = key;
+      EXPECT_LT(j.across / j.n, 1.6 * (j.inside / j.n) + 3)
+          << "tile " << a << (sideBySide ? " beside " : " above ") << b << ": step across the join " << j.across / j.n
+          << ", inside the tiles " << j.inside / j.n;
+    }
+  }
 }
 
 // Every named child the screens look up, with the kind they use it as; and every caption

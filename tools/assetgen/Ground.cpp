@@ -20,6 +20,21 @@ namespace gen {
 namespace {
 
 constexpr int kTile = 64;
+// Tilesets keep a gutter round every tile, filled with copies of the tile's own edge
+// pixels. The ground moves by half a pixel a frame, so on every other frame the linear
+// filter reaches half a texel past a tile's edge: without the gutter it picks up the
+// tile beside it in the sheet, a line at every row of tiles.
+constexpr int kMargin = 1, kSpacing = 2;
+constexpr int kSheetCols = 8;
+constexpr int sheetSide(int tiles) { return 2 * kMargin + tiles * kTile + (tiles - 1) * kSpacing; }
+
+// Puts a tile at index idx of a gutter sheet and extends its edges into the gutter.
+void putTile(Image& sheet, int idx, const Image& tile) {
+  const int x0 = kMargin + (idx % kSheetCols) * (kTile + kSpacing), y0 = kMargin + (idx / kSheetCols) * (kTile + kSpacing);
+  for (int y = -1; y <= kTile; ++y)
+    for (int x = -1; x <= kTile; ++x)
+      sheet.set(x0 + x, y0 + y, tile.get(std::clamp(x, 0, kTile - 1), std::clamp(y, 0, kTile - 1)));
+}
 constexpr int kMapCols = 10;   // 640 px: the screen's width
 constexpr int kMapRows = 180;  // 11520 px: more than five minutes at 30 px/s
 
@@ -34,9 +49,7 @@ RGBA terrainPixel(const Terrain& t, float x, float y, uint32_t seed) {
   float m = fbm(x / 21.333f, y / 21.333f, seed + 7, 2, 3);
   RGBA c = mix(t.dark, t.base, std::clamp(n * 1.6f - 0.2f, 0.f, 1.f));
   if (t.kind == 0) {
-    // Grass: tufts.
-    float tuft = valueNoise(x / 3.f, y / 3.f, seed + 3, 64 / 3 > 0 ? 0 : 0);
-    (void)tuft;
+    // Grass: lighter patches.
     c = mix(c, t.light, std::clamp((m - 0.55f) * 3, 0.f, 0.6f));
   } else if (t.kind == 2) {
     // Water: soft horizontal ripples.
@@ -78,9 +91,11 @@ Image cornerTile(const Terrain& a, const Terrain& b, int corners, uint32_t seed)
   return t;
 }
 
-Image detailTile(const Terrain& t, int variant, uint32_t seed) {
-  Image img = cornerTile(t, t, 0, seed);
-  Rng r(seed * 31 + uint32_t(variant));
+// A plain tile of terrain t with props on it. groundSeed must be the seed that the corner
+// tiles give this terrain, or the prop tiles show up as patches of another texture.
+Image detailTile(const Terrain& t, uint32_t groundSeed, int variant, uint32_t propSeed) {
+  Image img = cornerTile(t, t, 0, groundSeed);
+  Rng r(propSeed * 31 + uint32_t(variant));
   int n = 2 + variant;
   for (int i = 0; i < n; ++i) {
     float cx = r.range(12, 52), cy = r.range(12, 52), rad = r.range(3, 7);
@@ -111,14 +126,15 @@ struct TerrainSet {
 };
 
 Image terrainSheet(const TerrainSet& s, uint32_t seed) {
-  Image sheet(512, 512, hex(0x101010));
-  auto put = [&](int idx, const Image& tile) { sheet.copyFrom(tile, (idx % 8) * kTile, (idx / 8) * kTile); };
+  Image sheet(sheetSide(kSheetCols), sheetSide(8), hex(0x101010));
+  auto put = [&](int idx, const Image& tile) { putTile(sheet, idx, tile); };
   for (int c = 0; c < 16; ++c) put(c, cornerTile(s.t[0], s.t[1], c, seed));
   for (int c = 0; c < 16; ++c) put(16 + c, cornerTile(s.t[0], s.t[2], c, seed));
+  // cornerTile draws its first terrain with the seed and its second with seed + 1.
   for (int v = 0; v < 4; ++v) {
-    put(32 + v, detailTile(s.t[0], v, seed + 40));
-    put(36 + v, detailTile(s.t[1], v, seed + 41));
-    put(40 + v, detailTile(s.t[2], v, seed + 42));
+    put(32 + v, detailTile(s.t[0], seed, v, seed + 40));
+    put(36 + v, detailTile(s.t[1], seed + 1, v, seed + 41));
+    put(40 + v, detailTile(s.t[2], seed + 1, v, seed + 42));
   }
   return sheet;
 }
@@ -140,12 +156,12 @@ enum Decor {
 };
 
 Image decorSheet() {
-  Image sheet(512, 128);
+  Image sheet(sheetSide(kSheetCols), sheetSide(2));
   const RGBA asphalt = hex(0x34363A), edge = hex(0x1E2024), paint = hex(0xC8B048, 0.9f);
   auto tileAt = [&](int idx, const std::function<void(Image&)>& draw) {
     Image t(kTile, kTile);
     draw(t);
-    sheet.copyFrom(t, (idx % 8) * kTile, (idx / 8) * kTile);
+    putTile(sheet, idx, t);
   };
   const float hw = 18;  // road half width
   auto road = [&](Image& t, float x0, float y0, float x1, float y1) {
@@ -206,7 +222,7 @@ Image decorSheet() {
   big.drawSdf([](float x, float y) { return sdBox(x, y, 64, 56, 44, 30, 8); }, hex(0x6E727C));
   big.drawSdf([](float x, float y) { return std::fabs(sdBox(x, y, 64, 64, 54, 46, 10)) - 1.5f; }, hex(0x2A2C30));
   big.drawSdf([](float x, float y) { return sdBox(x, y, 64, 96, 16, 6, 2); }, hex(0x1A1C20));
-  for (int i = 0; i < 4; ++i) sheet.copyFrom(big.sub((i % 2) * 64, (i / 2) * 64, 64, 64), ((kBunkerTL + i) % 8) * kTile, ((kBunkerTL + i) / 8) * kTile);
+  for (int i = 0; i < 4; ++i) putTile(sheet, kBunkerTL + i, big.sub((i % 2) * kTile, (i / 2) * kTile, kTile, kTile));
   return sheet;
 }
 
@@ -217,12 +233,17 @@ struct Obj {
   int col, row;
 };
 
-std::string tilesetXml(int firstGid, const std::string& name, const std::string& image, int w, int h) {
+std::string tilesetXml(int firstGid, const std::string& name, const std::string& image, int w, int h,
+                       bool gutter = false) {
+  const int margin = gutter ? kMargin : 0, spacing = gutter ? kSpacing : 0;
+  const int cols = (w - 2 * margin + spacing) / (kTile + spacing), rows = (h - 2 * margin + spacing) / (kTile + spacing);
   char buf[512];
   std::snprintf(buf, sizeof buf,
-                " <tileset firstgid=\"%d\" name=\"%s\" tilewidth=\"%d\" tileheight=\"%d\" tilecount=\"%d\" "
+                " <tileset firstgid=\"%d\" name=\"%s\" tilewidth=\"%d\" tileheight=\"%d\"%s tilecount=\"%d\" "
                 "columns=\"%d\">\n  <image source=\"%s\" width=\"%d\" height=\"%d\"/>\n </tileset>\n",
-                firstGid, name.c_str(), kTile, kTile, (w / kTile) * (h / kTile), w / kTile, image.c_str(), w, h);
+                firstGid, name.c_str(), kTile, kTile,
+                gutter ? (" spacing=\"" + std::to_string(spacing) + "\" margin=\"" + std::to_string(margin) + "\"").c_str() : "",
+                cols * rows, cols, image.c_str(), w, h);
   return buf;
 }
 
@@ -397,8 +418,8 @@ void writeGroundMap(int level, const MapTheme& th) {
   }
 
   std::string s = mapHeader(C, R, 4, int(objs.size()) + 1);
-  s += tilesetXml(1, "terrain", th.set->file, 512, 512);
-  s += tilesetXml(decorFirst, "decor", "b01.png", 512, 128);
+  s += tilesetXml(1, "terrain", th.set->file, sheetSide(kSheetCols), sheetSide(8), true);
+  s += tilesetXml(decorFirst, "decor", "b01.png", sheetSide(kSheetCols), sheetSide(2), true);
   s += layerXml(1, "ground", ground, C, R);
   s += layerXml(2, "decor", decor, C, R);
   s += " <objectgroup id=\"3\" name=\"enemy\">\n";
@@ -452,8 +473,10 @@ void writeCloudLayer() {
 }  // namespace
 
 void generateGround() {
-  terrainSheet(kGreen, 100).writeJpg(kGreen.file, 90);
-  terrainSheet(kHighland, 200).writeJpg(kHighland.file, 90);
+  // Above quality 90 the writer keeps full-resolution colour, so no tile's hue runs into its
+  // neighbour's.
+  terrainSheet(kGreen, 100).writeJpg(kGreen.file, 92);
+  terrainSheet(kHighland, 200).writeJpg(kHighland.file, 92);
   decorSheet().writePng("b01.png");
   const MapTheme themes[5] = {
       {&kGreen, 0.2f, 0.3f, 5, 3, 3, 1001},    {&kGreen, 0.8f, 0.2f, 7, 4, 4, 1002},

@@ -23,14 +23,19 @@ int main(int argc, char** argv) {
   std::regex mapRe("width=\"(\\d+)\" height=\"(\\d+)\" tilewidth=\"(\\d+)\"");
   if (!std::regex_search(xml, m, mapRe)) return 1;
   int cols = std::stoi(m[1]), rows = std::stoi(m[2]), tile = std::stoi(m[3]);
-  struct TS { int first; int w, h, n; std::vector<unsigned char> px; };
+  struct TS { int first; int w, h, n; int spacing = 0, margin = 0; std::vector<unsigned char> px; };
   std::vector<TS> sets;
-  std::regex tsRe("firstgid=\"(\\d+)\"[^>]*>\\s*<image source=\"([^\"]+)\"");
+  std::regex tsRe("firstgid=\"(\\d+)\"([^>]*)>\\s*<image source=\"([^\"]+)\"");
+  std::regex spacingRe("spacing=\"(\\d+)\""), marginRe("margin=\"(\\d+)\"");
   for (auto it = std::sregex_iterator(xml.begin(), xml.end(), tsRe); it != std::sregex_iterator(); ++it) {
     TS t;
     t.first = std::stoi((*it)[1]);
-    unsigned char* d = stbi_load((dir + "/" + (*it)[2].str()).c_str(), &t.w, &t.h, &t.n, 4);
-    if (!d) { std::fprintf(stderr, "no %s\n", (*it)[2].str().c_str()); return 1; }
+    std::string attrs = (*it)[2];
+    std::smatch a;
+    if (std::regex_search(attrs, a, spacingRe)) t.spacing = std::stoi(a[1]);
+    if (std::regex_search(attrs, a, marginRe)) t.margin = std::stoi(a[1]);
+    unsigned char* d = stbi_load((dir + "/" + (*it)[3].str()).c_str(), &t.w, &t.h, &t.n, 4);
+    if (!d) { std::fprintf(stderr, "no %s\n", (*it)[3].str().c_str()); return 1; }
     t.px.assign(d, d + size_t(t.w) * t.h * 4);
     stbi_image_free(d);
     sets.push_back(std::move(t));
@@ -50,8 +55,8 @@ int main(int argc, char** argv) {
         if (!gid) continue;
         const TS* t = nullptr;
         for (auto& x : sets) if (gid >= x.first) t = &x;
-        int idx = gid - t->first, tc = t->w / tile;
-        int sx0 = (idx % tc) * tile, sy0 = (idx / tc) * tile;
+        int idx = gid - t->first, tc = (t->w - 2 * t->margin + t->spacing) / (tile + t->spacing);
+        int sx0 = t->margin + (idx % tc) * (tile + t->spacing), sy0 = t->margin + (idx / tc) * (tile + t->spacing);
         for (int y = 0; y < tile / s; ++y)
           for (int x = 0; x < tile / s; ++x) {
             const unsigned char* p = &t->px[(size_t(sy0 + y * s) * t->w + sx0 + x * s) * 4];
