@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "GameControllers.h"
+#include "EffectSprite3D.h"
 #include "GameTestEnv.h"
 #include "LevelScene.h"
 #include "LoadingScene.h"
@@ -182,6 +184,21 @@ TEST_F(LoadingSceneTest, AllCachedShowsFullAtOnceAndBuildsOnePooledObjectAFrame)
   EXPECT_EQ(loading->getLoadedCount(), 18);
   EXPECT_EQ(loading->getPercentLabel()->getString(), "100%");
 
+  // The player's craft, outlined in black, above the progress display.
+  auto* craft = dynamic_cast<EffectSprite3D*>(loading->getChildByName("craft"));
+  ASSERT_NE(craft, nullptr);
+  EXPECT_NE(craft->getModelPath().find("1.c3b"), std::string::npos) << craft->getModelPath();
+  EXPECT_NE(craft->getTexturePath().find("planeG.jpg"), std::string::npos) << craft->getTexturePath();
+  EXPECT_EQ(craft->getPosition(), qe::Vec2(320, 480 - 150));
+  EXPECT_EQ(craft->getRotation3D(), qe::Vec3(-90, 0, 180));
+  EXPECT_FLOAT_EQ(craft->getGlobalZOrder(), 1);
+  Effect3DOutline* outline = nullptr;
+  for (size_t i = 0; i < craft->getEffectCount(); ++i)
+    if (auto* o = dynamic_cast<Effect3DOutline*>(craft->getEffect(i))) outline = o;
+  ASSERT_NE(outline, nullptr);
+  EXPECT_FLOAT_EQ(outline->getOutlineWidth(), 0.03f);
+  EXPECT_EQ(outline->getOutlineColor(), qe::Vec3(0, 0, 0));
+
   // Frame by frame: the table's order, one object each.
   struct Stage {
     int frames;
@@ -201,6 +218,8 @@ TEST_F(LoadingSceneTest, AllCachedShowsFullAtOnceAndBuildsOnePooledObjectAFrame)
     EXPECT_EQ(BulletController::_missilePool.size() - missiles, s.missiles);
     EXPECT_EQ(EnemyController::_bossPool.size() - bosses, s.bosses);
   }
+  // 40 frames are 2/3 of a 0.8 s turn about the vertical axis.
+  EXPECT_NEAR(std::fmod(craft->getRotation3D().y + 360, 360), 300, 1);
   // The 33rd update stopped the preloading.
   EXPECT_EQ(LoadingScene::updatecount, 33);
   EXPECT_EQ(LoadingScene::m_curPreload_Boss_count, 1);
