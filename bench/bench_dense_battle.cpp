@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -251,6 +252,12 @@ class QuietBackend : public qe::NullBackend {
 
 enum class Draw { Gles2, Null, None };
 
+double processCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 void runDense(benchmark::State& state, Draw draw, qe::RenderBackend* backend) {
   DenseBattle battle;
   if (!battle.error.empty()) {
@@ -269,12 +276,15 @@ void runDense(benchmark::State& state, Draw draw, qe::RenderBackend* backend) {
   size_t allocations = 0, draws = 0, enemies = 0, projectiles = 0, effects = 0;
   int frames = 0;
   std::vector<double> frameSeconds;
+  double cpuSeconds = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
+    const double cpuStart = processCpuSeconds();
     const size_t before = bench::allocationCount();
     sm->step(kDt);
     if (backend) backend->finish();
     allocations += bench::allocationCount() - before;
+    cpuSeconds += processCpuSeconds() - cpuStart;
     frameSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     state.PauseTiming();
     ++frames;
@@ -294,6 +304,9 @@ void runDense(benchmark::State& state, Draw draw, qe::RenderBackend* backend) {
   state.counters["effects"] = double(effects) / frames;
   state.counters["turrets"] = double(battle.layer->getTanks().size() + battle.layer->getHTanks().size());
   if (draw == Draw::Gles2) {
+    // CPU of every thread (the rasteriser's too) per frame: unlike the wall time it does not
+    // count waiting for a core on a shared machine; two free cores need at least half of it.
+    state.counters["cpu_ms/frame"] = cpuSeconds * 1000.0 / frames;
     double total = 0;
     for (double s : frameSeconds) total += s;
     state.counters["fps"] = frames / total;
