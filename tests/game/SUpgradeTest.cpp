@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -117,4 +118,27 @@ TEST_F(SUpgradeTest, ReturnLeadsToTheMainMenu) {
   openShop(0, {0, 0, 0, 0});
   ASSERT_TRUE(tap("btn_return"));
   EXPECT_EQ(followFade(), "HelloWorld");
+}
+
+TEST_F(SUpgradeTest, OnlyAReleaseBuysAndOnlyTheFirstTwoLinesLogTheRest) {
+  using T = qe::ui::TouchEventType;
+  struct Case {
+    void (SUpgrade::*handler)(qe::Ref*, T);
+    int logged;  // "impossible" lines for began, moved and cancelled
+  };
+  const Case cases[] = {{&SUpgrade::up1Onclick, 3}, {&SUpgrade::up2Onclick, 3}, {&SUpgrade::up3Onclick, 0},
+                        {&SUpgrade::up4Onclick, 0}, {&SUpgrade::up5Onclick, 0}};
+  SUpgrade* shop = openShop(1000, {0, 0, 0, 0});
+  ASSERT_NE(shop, nullptr);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    LogCopy log;
+    for (T t : {T::BEGAN, T::MOVED, T::CANCELED}) (shop->*cases[i].handler)(nullptr, t);
+    EXPECT_EQ(log.count("menu: impossible"), cases[i].logged);
+    EXPECT_EQ(static_cast<int>(log.lines.size()), cases[i].logged);
+  }
+  step(2);
+  EXPECT_EQ(store()->getIntegerForKey("Ljinbi"), 1000);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(globalLevel(i), 0) << i;
+  EXPECT_EQ(screen(), "SUpgrade");
 }
