@@ -145,6 +145,10 @@ TEST_F(SdlMixerTest, MusicPlaysPausesResumesAndStops) {
   EXPECT_FALSE(engine->isBackgroundMusicPlaying());
   engine->resumeBackgroundMusic();
   EXPECT_TRUE(engine->isBackgroundMusicPlaying());
+  // The level cards pause what plays and start their own: the new track is not paused.
+  engine->pauseBackgroundMusic();
+  engine->playBackgroundMusic(asset("Star_Chaser.mp3"), true);
+  EXPECT_TRUE(engine->isBackgroundMusicPlaying());
   engine->stopBackgroundMusic(true);
   EXPECT_FALSE(engine->isBackgroundMusicPlaying());
   // Released music is loaded again by the next play.
