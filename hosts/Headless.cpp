@@ -35,15 +35,15 @@ int runHeadless(Host& host) {
       renderer->setBackend(gl->makeBackend());
     } else if (o.renderer == "gl") {
       throw HostError{kExitEnvironment, "--renderer gl: no offscreen GL context (EGL surfaceless)"};
+    } else if (!o.screenshots.empty()) {
+      // The machine, not the command line, is what lacks: pictures cannot be had here.
+      throw HostError{kExitEnvironment,
+                      "--screenshot needs GL, and no offscreen GL context could be made (EGL surfaceless)"};
     } else {
       std::fprintf(stderr, "qarvo: no offscreen GL; drawing with the null renderer\n");
     }
   }
-  if (!gl) {
-    if (!o.screenshots.empty())
-      throw HostError{kExitUsage, "--screenshot needs the gl renderer, and no GL context could be made"};
-    renderer->setBackend(std::make_unique<qe::NullBackend>());
-  }
+  if (!gl) renderer->setBackend(std::make_unique<qe::NullBackend>());
 
   // Sound is recorded, not played: runs stay quiet and repeatable.
   qe::AudioEngine::getInstance()->setBackend(std::make_unique<qe::NullAudioBackend>());

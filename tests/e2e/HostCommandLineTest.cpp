@@ -89,6 +89,32 @@ TEST(HostCommandLine, ReadmeHelpAndParserKnowTheSameOptions) {
   }
 }
 
+// A machine without GL (here: no EGL vendor library to be found): headless runs draw with
+// the null renderer and say so; what needs pixels or GL ends with exit code 3.
+TEST(HostCommandLine, HeadlessWithoutGlFallsBackToTheNullRendererOrSaysWhatItNeeds) {
+  TempDir dir;
+  const std::string noGl = "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--dump", "2"}, 0, "no offscreen GL; drawing with the null renderer"},
+      {{"--screenshot", "2:" + dir.file("shot.png")}, 3, "--screenshot needs GL"},
+      {{"--renderer", "gl"}, 3, "--renderer gl: no offscreen GL context"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::vector<std::string> args = {"--headless", "--frames", "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = runHost(dir, args, noGl);
+    EXPECT_EQ(r.exitCode, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.dumps.size(), c.code == 0 ? 1u : 0u);
+  }
+}
+
 TEST(HostCommandLine, WindowWithoutADisplaySaysSoInsteadOfHanging) {
   // No display at all, and a display variable that nobody serves (SDL would quietly fall
   // back to a driver without a screen, and the game would play unseen).

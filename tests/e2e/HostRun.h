@@ -50,15 +50,17 @@ struct TempDir {
   }
 };
 
-// Runs qarvo with `args` (a data dir inside `dir` unless the args give one).
-inline HostResult runHost(const TempDir& dir, std::vector<std::string> args) {
+// Runs qarvo with `args` (a data dir inside `dir` unless the args give one); `env` is put
+// before the command as it stands ("NAME=VALUE ...").
+inline HostResult runHost(const TempDir& dir, std::vector<std::string> args, const std::string& env = "") {
   bool hasData = false;
   for (const auto& a : args) hasData = hasData || a == "--data-dir";
   if (!hasData) {
     args.push_back("--data-dir");
     args.push_back(dir.file("data"));
   }
-  std::string cmd = std::string("EGL_PLATFORM=surfaceless SDL_AUDIODRIVER=dummy ") + shellQuote(QARVO_HOST_BINARY);
+  std::string cmd = "EGL_PLATFORM=surfaceless SDL_AUDIODRIVER=dummy ";
+  cmd.append(env).append(" ").append(shellQuote(QARVO_HOST_BINARY));
   for (const auto& a : args) cmd.append(" ").append(shellQuote(a));
   cmd.append(" >").append(shellQuote(dir.file("stdout"))).append(" 2>").append(shellQuote(dir.file("stderr")));
   HostResult r;
