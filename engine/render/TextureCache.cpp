@@ -40,6 +40,8 @@ void TextureCache::shutdown() {
   if (worker_.joinable()) worker_.join();
   std::lock_guard<std::mutex> lock(mutex_);
   quit_ = false;
+  queue_.clear();
+  pending_.clear();
 }
 
 std::string TextureCache::resolve(const std::string& path) const {

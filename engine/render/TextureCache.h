@@ -54,8 +54,9 @@ class TextureCache {
   // Blocks until the worker has nothing left to decode (completions may still be queued
   // on the main thread). For tests and shutdown.
   void waitForWorker();
-  // Stops the worker thread after the file it is decoding (hosts call it before exit;
-  // a later background request starts a new worker).
+  // Stops the worker thread after the file it is decoding and drops the requests whose
+  // completions have not run: they were to be posted to a main thread that is going away
+  // (the scene manager calls it as it goes). A later background request starts afresh.
   void shutdown();
 
  private:

@@ -4,6 +4,7 @@
 #include "engine/base/Assert.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
@@ -36,6 +37,8 @@ SceneManager::~SceneManager() = default;
 void SceneManager::destroyInstance() {
   SceneManager* sm = gInstance;
   if (!sm) return;
+  // The texture worker posts its completions to this instance: stop it first.
+  TextureCache::getInstance()->shutdown();
   // Scenes exit while the instance is still reachable: nodes unschedule through it.
   if (sm->running_) {
     RefPtr<Scene> s = std::move(sm->running_);

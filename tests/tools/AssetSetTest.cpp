@@ -500,13 +500,26 @@ TEST_F(AssetSet, SoundsDecodeMusicLoopsLongAndSeamlessEffectsShort) {
     double seconds = backend->effectSeconds(kAssets + "/" + c.file, 1.0f);
     EXPECT_GE(seconds, c.minSeconds);
     EXPECT_LE(seconds, c.maxSeconds);
-    if (c.minSeconds < 30) continue;
-    // A music loop plays through its loop point: no encoder padding (silence) on either
-    // side of it, and the last sample runs on into the first.
     Mix_Chunk* chunk = Mix_LoadWAV((kAssets + "/" + c.file).c_str());
     ASSERT_NE(chunk, nullptr) << Mix_GetError();
     const auto* pcm = reinterpret_cast<const int16_t*>(chunk->abuf);
     const size_t frames = chunk->alen / 4, window = 441;  // stereo 16-bit; 10 ms
+    // Loud enough to hear over the music, and not so loud that it clips.
+    double sum = 0;
+    size_t clipped = 0;
+    for (size_t i = 0; i < 2 * frames; ++i) {
+      sum += double(pcm[i]) * pcm[i];
+      clipped += pcm[i] >= 32767 || pcm[i] <= -32767;
+    }
+    const double level = std::sqrt(sum / (2.0 * frames)) / 32768;
+    EXPECT_GT(level, 0.03) << "too quiet: rms " << level;
+    EXPECT_LT(double(clipped) / (2.0 * frames), 1e-3) << clipped << " samples clip";
+    if (c.minSeconds < 30) {
+      Mix_FreeChunk(chunk);
+      continue;
+    }
+    // A music loop plays through its loop point: no encoder padding (silence) on either
+    // side of it, and the last sample runs on into the first.
     auto rms = [&](size_t from) {
       double sum = 0;
       for (size_t i = 2 * from; i < 2 * (from + window); ++i) sum += double(pcm[i]) * pcm[i];

@@ -123,3 +123,26 @@ TEST_F(TextureCacheTest, BackgroundLoadsCompleteOnceEachInsideAFrameStepFailures
   ASSERT_EQ(done.size(), 1u);
   EXPECT_EQ(done[0].second, cache->getTextureForKey("b.jpg"));
 }
+
+TEST_F(TextureCacheTest, ASceneManagerThatGoesWithLoadsInFlightDropsThemAndANewOneLoadsAfresh) {
+  auto* cache = TextureCache::getInstance();
+  int stale = 0;
+  for (const char* f : {"a.png", "b.jpg", "broken.png", "missing.png"})
+    cache->addImageAsync(f, [&](Texture2D*) { ++stale; });
+  // Gone with decodes queued or running: their completions had nowhere to go.
+  SceneManager::destroyInstance();
+  EXPECT_EQ(cache->getPendingCount(), 0u);
+
+  SceneManager::getInstance()->runWithScene(Scene::create());
+  Texture2D* got = nullptr;
+  int fresh = 0;
+  cache->addImageAsync("a.png", [&](Texture2D* t) {
+    got = t;
+    ++fresh;
+  });
+  cache->waitForWorker();
+  SceneManager::getInstance()->step(1.0f / 60);
+  EXPECT_EQ(stale, 0);
+  ASSERT_EQ(fresh, 1) << "a request after the old manager went must not wait on a dropped decode";
+  EXPECT_EQ(got, cache->getTextureForKey("a.png"));
+}
