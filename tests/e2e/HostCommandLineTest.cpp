@@ -115,6 +115,32 @@ TEST(HostCommandLine, HeadlessWithoutGlFallsBackToTheNullRendererOrSaysWhatItNee
   }
 }
 
+// Asset files missing (an empty --assets directory): every screen that can be built runs on,
+// with what is missing in the log; a screen that cannot be built at all is exit code 3.
+TEST(HostCommandLine, MissingAssetFilesAreLoggedAndTheGameGoesOn) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("empty"));
+  struct Case {
+    std::vector<std::string> start;
+    int code;
+  };
+  const Case cases[] = {
+      {{}, 0}, {{"--start", "MainScen"}, 0}, {{"--start", "GameOverLayer"}, 0}, {{"--start", "LevelScene"}, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start.empty() ? "main menu" : c.start[1]);
+    std::vector<std::string> args = {"--headless", "--renderer", "null", "--frames", "120", "--dump", "120",
+                                     "--assets", dir.file("empty")};
+    args.insert(args.end(), c.start.begin(), c.start.end());
+    auto r = runHost(dir, args);
+    EXPECT_EQ(r.exitCode, c.code) << r.err;
+    EXPECT_NE(r.err.find("\nE/"), std::string::npos) << "nothing said about the missing files";
+    if (c.code == 0)
+      EXPECT_EQ(r.dumps.size(), 1u);
+    else
+      EXPECT_NE(r.err.find("qarvo: --start LevelScene: the screen could not be built"), std::string::npos) << r.err;
+  }
+}
+
 TEST(HostCommandLine, WindowWithoutADisplaySaysSoInsteadOfHanging) {
   // No display at all, and a display variable that nobody serves (SDL would quietly fall
   // back to a driver without a screen, and the game would play unseen).
