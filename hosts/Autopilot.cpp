@@ -20,14 +20,28 @@ constexpr int kFinger = 3;
 const qe::Vec2 kFingerHome(320, 360);
 // A quick but human hand: this many points per frame at most.
 constexpr float kMaxStep = 13.0f;
-// How far ahead the pilot looks for shots, and how close one may come.
-constexpr float kLookAhead = 0.7f;
-constexpr float kShotClearance = 46.0f;
+// How far ahead a planned flight is followed, and in what steps.
+constexpr float kLookAhead = 1.0f;
+constexpr float kLookStep = 0.05f;
+// Where a flight is judged for its goal and its room: a third of a second on.
+constexpr float kSettle = 0.3f;
+constexpr int kHeadings = 16;
+
+// A ram costs 50 hit points for every frame the craft overlap, so a craft's reach must
+// outweigh a shot's.
+constexpr float kBodyWeight = 40.0f;
+constexpr float kShotWeight = 10.0f;
+// What each point of distance from the goal weighs; a unit of danger weighs 100.
+constexpr float kGoalWeight = 0.05f;
+// Room kept beyond touching: a shot hits when the centres are closer than the two radii.
+constexpr float kShotMargin = 14.0f;
 constexpr float kBodyClearance = 90.0f;
 // Where a player keeps the craft: clear of the score bar along the bottom (the craft
 // would sit half under it) and of the screen's sides and top.
 const qe::Vec2 kBandMin(60, 160);
 const qe::Vec2 kBandMax(580, 760);
+constexpr float kEdgeRoom = 100.0f;
+constexpr float kEdgeCost = 1.0f;
 
 struct Thing {
   const GameEntity* e;
@@ -125,43 +139,71 @@ void Autopilot::beforeFrame(uint64_t frame, double dt) {
     }
   }
 
-  // Try small moves around the craft; keep the one with the least danger, then the one
-  // nearest the goal.
-  auto danger = [&](qe::Vec2 c) {
+  // Plan a short flight rather than a single step: for each heading (and for holding
+  // still) follow the craft along it at a steady speed and every threat along its own
+  // course, and add up how deep and how soon the two come within reach. A step that only
+  // looks one frame ahead sits still while a swoop closes in, since every step next to it
+  // looks as bad; a flight of a second shows which way leads out.
+  struct Threat {
+    qe::Vec2 pos, vel;
+    float reach, weight;
+  };
+  std::vector<Threat> threats;
+  for (const Thing& t : things) {
+    const bool hostileShot = t.type == kBullet || t.type == kTKBullet;
+    const bool body = t.type == kFodder || t.type == kFodderLeader || t.type == kBigDude || t.type == kBoss;
+    if (hostileShot)
+      threats.push_back({t.pos, t.vel, player->getRadius() + t.e->getRadius() + kShotMargin, kShotWeight});
+    else if (body)
+      threats.push_back({t.pos, t.vel, kBodyClearance + t.e->getRadius(), kBodyWeight});
+  }
+  const float outNow = outsideBand(p);
+  auto inBand = [&](qe::Vec2 c) {
+    // Inside the band a flight stops at its edge; a craft outside it may only come back in.
+    if (outNow > 0) return c;
+    return qe::Vec2(std::clamp(c.x, kBandMin.x, kBandMax.x), std::clamp(c.y, kBandMin.y, kBandMax.y));
+  };
+  auto flightCost = [&](qe::Vec2 v) {
     float cost = 0;
-    for (const Thing& t : things) {
-      bool hostileShot = t.type == kBullet || t.type == kTKBullet;
-      bool body = t.type == kFodder || t.type == kFodderLeader || t.type == kBigDude || t.type == kBoss;
-      if (!hostileShot && !body) continue;
-      float clearance = hostileShot ? kShotClearance : kBodyClearance + t.e->getRadius();
-      for (float s = 0; s <= kLookAhead; s += 0.1f) {
-        qe::Vec2 q = t.pos + t.vel * s;
-        float d2 = sq(q.x - c.x) + sq(q.y - c.y);
-        if (d2 < sq(clearance)) cost += (hostileShot ? 10.0f : 6.0f) * (1.0f - s / (kLookAhead + 0.2f));
+    for (float s = 0; s <= kLookAhead; s += kLookStep) {
+      const qe::Vec2 c = inBand(p + v * s);
+      const float soon = 1.0f - s / (kLookAhead + 0.2f);
+      for (const Threat& t : threats) {
+        const qe::Vec2 q = t.pos + t.vel * s;
+        const float d2 = sq(q.x - c.x) + sq(q.y - c.y);
+        if (d2 >= sq(t.reach)) continue;
+        // Deeper inside a reach costs more, so a way out shows even from inside it.
+        cost += t.weight * soon * (1.0f - std::sqrt(d2) / t.reach);
       }
     }
-    // Walls are not dangerous but corners leave no way out.
-    if (c.x < 40 || c.x > 600) cost += 0.5f;
-    if (c.y < 60 || c.y > 700) cost += 0.5f;
-    return cost;
+    // The band's edges are not dangerous, but a craft pressed against one has only half
+    // its ways out left when the next burst comes, and a corner a quarter.
+    const qe::Vec2 end = inBand(p + v * kSettle);
+    const float edge = std::min({end.x - kBandMin.x, kBandMax.x - end.x, end.y - kBandMin.y, kBandMax.y - end.y});
+    if (edge < kEdgeRoom) cost += kEdgeCost * (1.0f - std::max(edge, 0.0f) / kEdgeRoom);
+    return cost * 100 + (goal - end).length() * kGoalWeight;
   };
-  qe::Vec2 bestMove;
-  float bestCost = 1e9f;
-  for (int ix = -3; ix <= 3; ++ix)
-    for (int iy = -3; iy <= 3; ++iy) {
-      qe::Vec2 m(ix * kMaxStep / 3, iy * kMaxStep / 3);
-      qe::Vec2 c(std::clamp(p.x + m.x, 0.0f, 640.0f), std::clamp(p.y + m.y, 0.0f, 960.0f));
-      // Never further out of the band: a dodge under the score bar is no way out.
-      const float out = outsideBand(c);
-      if (out > 0 && out >= outsideBand(p)) continue;
-      // Look a few steps further along the same direction too: a dodge must lead somewhere.
-      qe::Vec2 c2(std::clamp(p.x + m.x * 4, 0.0f, 640.0f), std::clamp(p.y + m.y * 4, 0.0f, 960.0f));
-      float cost = danger(c) * 100 + danger(c2) * 40 + (goal - c).length() * 0.05f;
+  const float fullSpeed = kMaxStep / static_cast<float>(dt > 0 ? dt : 1.0 / 60);
+  qe::Vec2 bestVel;
+  float bestCost = flightCost(bestVel);
+  for (int k = 0; k < kHeadings; ++k) {
+    const float a = 6.2831853f * static_cast<float>(k) / kHeadings;
+    for (float share : {1.0f, 0.4f}) {
+      const qe::Vec2 v(std::cos(a) * fullSpeed * share, std::sin(a) * fullSpeed * share);
+      if (outNow > 0 && outsideBand(p + v * static_cast<float>(dt)) >= outNow) continue;
+      const float cost = flightCost(v);
       if (cost < bestCost) {
         bestCost = cost;
-        bestMove = m;
+        bestVel = v;
       }
     }
+  }
+  qe::Vec2 bestMove = bestVel * static_cast<float>(dt);
+  // Close to the goal a full step would overshoot it and swing about it: step onto it,
+  // unless holding still there is more dangerous than the flight chosen.
+  const qe::Vec2 toGoal = goal - p;
+  if (toGoal.length() < bestMove.length() && flightCost(qe::Vec2()) <= bestCost + toGoal.length() * kGoalWeight)
+    bestMove = toGoal;
 
   if (!fingerDown_) {
     finger_ = kFingerHome;
