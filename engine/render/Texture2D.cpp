@@ -15,6 +15,8 @@ RenderBackend* liveBackend(uint64_t serial) {
 
 Texture2D* Texture2D::createWithImage(const Image& image) { return createWithInit<Texture2D>(image); }
 
+Texture2D* Texture2D::createWithImage(DecodedImage& image) { return createWithInit<Texture2D>(image); }
+
 Texture2D* Texture2D::createWithData(const uint8_t* rgba, int width, int height, bool premultiplied) {
   return createWithInit<Texture2D>(rgba, width, height, premultiplied);
 }
@@ -39,6 +41,12 @@ bool Texture2D::initWithImage(const Image& image) {
   Image copy = image;
   copy.premultiplyAlpha();
   return initWithData(copy.rgba().data(), copy.width(), copy.height(), true);
+}
+
+bool Texture2D::initWithImage(DecodedImage& image) {
+  if (!image.data() || image.width() <= 0 || image.height() <= 0) return false;
+  image.premultiplyAlpha();
+  return initWithData(image.data(), image.width(), image.height(), image.hasAlpha());
 }
 
 bool Texture2D::initWithData(const uint8_t* rgba, int width, int height, bool premultiplied) {

@@ -12,21 +12,27 @@
 namespace qe {
 
 class Image;
+class DecodedImage;
 
 class Texture2D : public Ref {
  public:
   // Null when there is no backend or the backend refuses.
   static Texture2D* createWithImage(const Image& image);
+  // Premultiplies `image` in place when it has straight alpha, then uploads it: no copy of
+  // the pixels is made, so the caller can free them the moment this returns.
+  static Texture2D* createWithImage(DecodedImage& image);
   // RGBA rows top to bottom; `premultiplied` says whether colour is already multiplied by alpha.
   static Texture2D* createWithData(const uint8_t* rgba, int width, int height, bool premultiplied = false);
   ~Texture2D() override;
 
   bool init() { return true; }
   bool init(const Image& image) { return initWithImage(image); }
+  bool init(DecodedImage& image) { return initWithImage(image); }
   bool init(const uint8_t* rgba, int width, int height, bool premultiplied) {
     return initWithData(rgba, width, height, premultiplied);
   }
   bool initWithImage(const Image& image);
+  bool initWithImage(DecodedImage& image);
   bool initWithData(const uint8_t* rgba, int width, int height, bool premultiplied);
 
   int getPixelsWide() const { return width_; }

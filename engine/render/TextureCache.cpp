@@ -16,7 +16,7 @@ struct TextureCache::Job {
   std::string key;   // full path, or the name as asked when it resolves to nothing
   std::vector<Callback> callbacks;
   MainThreadPoster poster;
-  Image image;
+  DecodedImage image;  // freed once uploaded
   bool ok = false;
   std::string error;
 };
@@ -71,7 +71,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     log(LogPriority::Error, kTag, "texture %s: file not found", path.c_str());
     return nullptr;
   }
-  Image image;
+  DecodedImage image;
   std::string error;
   if (!image.initWithFile(full, error)) {
     log(LogPriority::Error, kTag, "texture %s: %s", path.c_str(), error.c_str());
@@ -174,6 +174,7 @@ void TextureCache::complete(const std::shared_ptr<Job>& job) {
   } else {
     log(LogPriority::Error, kTag, "texture %s", job->error.c_str());
   }
+  job->image.reset();  // uploaded or not wanted: the pixels go now, not with the last copy of the job
   // A callback may ask for more textures; it works on its own copy of the list.
   std::vector<Callback> callbacks = std::move(job->callbacks);
   RefPtr<Texture2D> hold(tex);  // alive through the callbacks even if one empties the cache
