@@ -44,7 +44,10 @@ const char* const kMenuScript =
 
 // The battle's end is the pilot's and the waves' affair, so the result screen's buttons are
 // pressed at regular frames from early on; a press where no such button shows does nothing.
-constexpr int kFirstPress = 1200, kPressEvery = 480, kLastPress = 9840;
+// The pilot may lose early or outlive the boss, which takes close to three minutes; the
+// exit button ends the run as soon as the menu is back, so a late last press costs nothing
+// when the battle ends sooner.
+constexpr int kFirstPress = 1200, kPressEvery = 480, kLastPress = 15600;
 constexpr int kExitAfterPress = 120;
 constexpr int kFrames = kLastPress + kExitAfterPress + 30;
 
