@@ -4,6 +4,7 @@
 // null backend, which plays nothing and records every call so tests can look at them.
 // No call reports failure to the game: a missing or undecodable file is logged once and
 // the game goes on.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,9 @@ class AudioBackend {
     (void)pitch;
     return -1.0;
   }
+  // Bytes of decoded samples the backend holds for effects (preloaded, repitched, or a
+  // long effect's current plays); 0 for a backend that does not decode.
+  virtual size_t decodedEffectBytes() const { return 0; }
   // A short name for logs: "sdl_mixer (pulseaudio)", "null".
   virtual std::string describe() const = 0;
 };

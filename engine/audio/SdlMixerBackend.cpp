@@ -1,5 +1,9 @@
 // SDL_mixer backend. SDL_mixer 2.6 cannot change an effect's pitch, so a pitched effect is
 // resampled once with SDL_AudioStream into the device format and kept beside the original.
+// Effects are held decoded up to kHeldEffectBytes each (about six seconds); a longer file
+// preloaded or played as an effect is decoded for each play and freed when its channel
+// stops, as a phone's sound pool would refuse to hold it: held, a half-minute tune would
+// keep 5 MiB of samples for the whole run.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -17,6 +21,7 @@ namespace qe {
 namespace {
 
 constexpr int kChannels = 32;
+constexpr Uint32 kHeldEffectBytes = 1u << 20;
 
 struct Effect {
   Mix_Chunk* chunk = nullptr;
@@ -64,18 +69,43 @@ class SdlMixerBackend : public AudioBackend {
     return open_ && Mix_PlayingMusic() && !Mix_PausedMusic();
   }
 
-  void preloadEffect(const std::string& file) override { loadEffect(file, 1.0f); }
+  void preloadEffect(const std::string& file) override {
+    if (!open_) return;
+    sweep();
+    if (effects_.count({file, 100}) || long_.count(file) || failed_.count(file)) return;
+    // Its length from the file, without decoding it: a long one is not decoded now.
+    const std::string path = resolveAudioPath(file);
+    if (Mix_Music* probe = path.empty() ? nullptr : Mix_LoadMUS(path.c_str())) {
+      const double seconds = Mix_MusicDuration(probe);
+      Mix_FreeMusic(probe);
+      if (seconds * frequency_ * frameBytes() > kHeldEffectBytes) {
+        long_.insert(file);
+        return;
+      }
+    }
+    loadEffect(file, 1.0f);
+  }
 
   unsigned int playEffect(const std::string& file, bool loop, float pitch, float pan,
                           float gain) override {
     if (!open_) return 0;
-    Effect* e = loadEffect(file, pitch);
-    if (!e) return 0;
-    int ch = Mix_PlayChannel(-1, e->chunk, loop ? -1 : 0);
-    if (ch < 0) {
-      // Every channel busy: like a phone's mixer, the new sound is simply not heard.
+    sweep();
+    Effect once;
+    Mix_Chunk* chunk = nullptr;
+    if (Effect* e = loadEffect(file, pitch)) {
+      chunk = e->chunk;
+    } else if (long_.count(file) && decodeOnce(file, pitch, once)) {
+      chunk = once.chunk;
+    } else {
       return 0;
     }
+    int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (ch < 0) {
+      // Every channel busy: like a phone's mixer, the new sound is simply not heard.
+      release(once);
+      return 0;
+    }
+    if (once.chunk) playingOnce_[ch] = std::move(once);
     Mix_Volume(ch, static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
     pan = std::clamp(pan, -1.0f, 1.0f);
     Uint8 left = static_cast<Uint8>(pan <= 0 ? 255 : std::lround(255 * (1 - pan)));
@@ -92,10 +122,13 @@ class SdlMixerBackend : public AudioBackend {
     if (!open_ || id == 0) return;
     for (int ch = 0; ch < kChannels; ++ch)
       if (channelId_[ch] == id && Mix_Playing(ch)) Mix_HaltChannel(ch);
+    sweep();
   }
 
   void stopAllEffects() override {
-    if (open_) Mix_HaltChannel(-1);
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    sweep();
   }
 
   void unloadEffect(const std::string& file) override {
@@ -112,14 +145,33 @@ class SdlMixerBackend : public AudioBackend {
       }
     }
     failed_.erase(file);
+    long_.erase(file);
+    sweep();
   }
 
   double effectSeconds(const std::string& file, float pitch) override {
     if (!open_) return -1.0;
-    Effect* e = loadEffect(file, pitch);
-    if (!e) return -1.0;
-    int frameBytes = SDL_AUDIO_BITSIZE(format_) / 8 * channels_;
-    return static_cast<double>(e->chunk->alen) / frameBytes / frequency_;
+    sweep();
+    Effect once;
+    const Mix_Chunk* chunk = nullptr;
+    if (Effect* e = loadEffect(file, pitch)) {
+      chunk = e->chunk;
+    } else if (long_.count(file) && decodeOnce(file, pitch, once)) {
+      chunk = once.chunk;
+    } else {
+      return -1.0;
+    }
+    const double seconds = static_cast<double>(chunk->alen) / frameBytes() / frequency_;
+    release(once);
+    return seconds;
+  }
+
+  size_t decodedEffectBytes() const override {
+    size_t bytes = 0;
+    for (const auto& [key, e] : effects_) bytes += e.chunk->alen;
+    for (const Effect& e : playingOnce_)
+      if (e.chunk) bytes += e.chunk->alen;
+    return bytes;
   }
 
   std::string describe() const override {
@@ -169,6 +221,7 @@ class SdlMixerBackend : public AudioBackend {
     music_.clear();
     for (auto& [key, e] : effects_) Mix_FreeChunk(e.chunk);
     effects_.clear();
+    sweep();
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -192,26 +245,56 @@ class SdlMixerBackend : public AudioBackend {
     return m;
   }
 
-  Effect* loadEffect(const std::string& file, float pitch) {
+  int frameBytes() const { return SDL_AUDIO_BITSIZE(format_) / 8 * channels_; }
+
+  // Pitches are cached at a hundredth: the game uses a handful of fixed values.
+  static int pitchKey(float pitch) {
     if (!(pitch > 0.0f) || !std::isfinite(pitch)) pitch = 1.0f;
-    // Pitches are cached at a hundredth: the game uses a handful of fixed values.
     int key = static_cast<int>(std::lround(pitch * 100.0f));
-    if (key <= 0) key = 1;
+    return key <= 0 ? 1 : key;
+  }
+
+  // The file decoded at its own speed; null (logged once) when it cannot be.
+  Mix_Chunk* decodeFile(const std::string& file) {
+    std::string path = resolveAudioPath(file);
+    Mix_Chunk* c = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
+    if (!c) {
+      failed_.insert(file);
+      long_.erase(file);
+      audioLog(kAudioError, "cannot load effect %s: %s", file.c_str(),
+               path.empty() ? "file not found" : Mix_GetError());
+    }
+    return c;
+  }
+
+  // `base` resampled to play at key / 100 of its speed; false (logged) when that fails.
+  bool repitch(const Mix_Chunk& base, int key, const std::string& file, Effect& out) {
+    if (!resample(base, key / 100.0, out.samples)) {
+      audioLog(kAudioWarn, "cannot repitch %s: %s; playing it unchanged", file.c_str(),
+               SDL_GetError());
+      return false;
+    }
+    out.chunk = Mix_QuickLoad_RAW(out.samples.data(), static_cast<Uint32>(out.samples.size()));
+    return out.chunk != nullptr;
+  }
+
+  // A held effect; null when the file cannot be decoded or is too long to hold.
+  Effect* loadEffect(const std::string& file, float pitch) {
+    const int key = pitchKey(pitch);
     auto it = effects_.find({file, key});
     if (it != effects_.end()) return &it->second;
-    if (failed_.count(file)) return nullptr;
+    if (failed_.count(file) || long_.count(file)) return nullptr;
 
     Effect* base = nullptr;
     auto bit = effects_.find({file, 100});
     if (bit != effects_.end()) {
       base = &bit->second;
     } else {
-      std::string path = resolveAudioPath(file);
-      Mix_Chunk* c = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
-      if (!c) {
-        failed_.insert(file);
-        audioLog(kAudioError, "cannot load effect %s: %s", file.c_str(),
-                 path.empty() ? "file not found" : Mix_GetError());
+      Mix_Chunk* c = decodeFile(file);
+      if (!c) return nullptr;
+      if (c->alen > kHeldEffectBytes) {
+        Mix_FreeChunk(c);
+        long_.insert(file);
         return nullptr;
       }
       base = &effects_[{file, 100}];
@@ -220,17 +303,34 @@ class SdlMixerBackend : public AudioBackend {
     if (key == 100) return base;
 
     Effect pitched;
-    if (!resample(*base->chunk, key / 100.0, pitched.samples)) {
-      audioLog(kAudioWarn, "cannot repitch %s: %s; playing it unchanged", file.c_str(),
-               SDL_GetError());
-      return base;
-    }
-    pitched.chunk = Mix_QuickLoad_RAW(pitched.samples.data(),
-                                      static_cast<Uint32>(pitched.samples.size()));
-    if (!pitched.chunk) return base;
+    if (!repitch(*base->chunk, key, file, pitched)) return base;
     auto [pos, inserted] = effects_.emplace(std::make_pair(file, key), std::move(pitched));
     (void)inserted;
     return &pos->second;
+  }
+
+  // A long effect decoded for one play at `pitch`; the caller frees it.
+  bool decodeOnce(const std::string& file, float pitch, Effect& out) {
+    Mix_Chunk* c = decodeFile(file);
+    if (!c) return false;
+    const int key = pitchKey(pitch);
+    if (key != 100 && repitch(*c, key, file, out)) {
+      Mix_FreeChunk(c);
+    } else {
+      out.chunk = c;
+    }
+    return true;
+  }
+
+  static void release(Effect& e) {
+    if (e.chunk) Mix_FreeChunk(e.chunk);  // a resampled chunk's samples go with `e`
+    e = Effect{};
+  }
+
+  // Frees the long effects whose channels have stopped.
+  void sweep() {
+    for (int ch = 0; ch < kChannels; ++ch)
+      if (playingOnce_[ch].chunk && !Mix_Playing(ch)) release(playingOnce_[ch]);
   }
 
   // Playing at `pitch` times the speed is converting from a source rate of
@@ -287,6 +387,8 @@ class SdlMixerBackend : public AudioBackend {
   std::string current_;
   std::map<std::pair<std::string, int>, Effect> effects_;
   std::set<std::string> failed_;  // logged once, not retried every shot
+  std::set<std::string> long_;    // too long to hold: decoded for each play
+  Effect playingOnce_[kChannels];  // such a play's samples, by channel, until it stops
   unsigned int channelId_[kChannels] = {};
   std::string channelFile_[kChannels];
   unsigned int nextId_ = 1;
