@@ -42,6 +42,9 @@ TEST(BattleRun, PilotMeetsTheBossAtSixtyFiveSecondsAndTheBattleEndsOnItsResultSc
       EXPECT_NE(findType(d["scene"], "Boss"), nullptr) << "at " << t;
     }
     if (overAt < 0 && battle["isDie"].get<bool>()) overAt = t;
+    // The pilot keeps its finger off the pause button.
+    EXPECT_FALSE(d["state"]["engine"]["paused"].get<bool>()) << "at " << t;
+    EXPECT_EQ(findType(d["scene"], "PauseGameDialogLayer"), nullptr) << "at " << t;
     if (overAt < 0) {
       const auto& enemies = d["state"]["EnemyController"]["enemies"];
       mostEnemies = std::max(mostEnemies, enemies.size());
