@@ -11,13 +11,16 @@
 //    begins. The 1 s pause after the last texture is part of the figure; the counter
 //    textures_s is when the last texture arrived.
 //  - BM_WholeBattlePeakMemory: the real host flying a battle with the demo pilot until
-//    well after it ends (seed 3: the boss arrives at 65 s, the result screen at about 80 s;
-//    the run fails when no result screen is up by its last frame); the counter is the
-//    process's peak resident memory. The battle starts directly: through the loading
+//    after it ends (seed 3: the boss arrives at 65 s and the pilot beats it, the result
+//    screen is up by frame 10800 of 12000; the run fails when no result screen is up by
+//    its last frame); the counter is the process's peak resident memory. The battle starts directly: through the loading
 //    screen its length would hang on how fast the background loads finish in real time.
 //    Arguments: the renderer (1: GL, here Mesa's software rasteriser inside the process,
 //    whose own memory counts; 0: the null renderer, the game's own memory), and the Java
 //    side (1: with it, whose JVM the result screen's ad request starts; 0: without it).
+//    Beside the peak, the counters split the largest resident sample into pages backed by
+//    files (code: the program's, its libraries', on GL the driver's and its LLVM's) and
+//    anonymous ones (heap, stacks, the driver's textures and compiled shaders).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <fcntl.h>
@@ -58,6 +61,9 @@ struct ProcessRun {
   double seconds = 0;
   double firstLineSeconds = -1;  // when the first line reached its standard output
   long peakKiB = 0;  // runHost only
+  // At the sample with the most resident memory: the part backed by files (the code of
+  // the program and its libraries, the GL driver's among them) and the anonymous rest.
+  long fileKiB = 0, anonKiB = 0;
   int status = -1;
 };
 
@@ -80,10 +86,20 @@ ProcessRun runHost(const std::vector<std::string>& args) {
     // spawned child starts in this process's memory, so that figure is never below the
     // benchmark's own size (which the in-process GL benchmark makes large).
     const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    long topRss = 0;
     while (waitpid(pid, &run.status, WNOHANG) == 0) {
       std::ifstream in(status);
-      for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmHWM:", 0) == 0) run.peakKiB = std::max(run.peakKiB, std::atol(line.c_str() + 6));
+      long hwm = 0, rss = 0, file = 0, anon = 0;
+      for (std::string line; std::getline(in, line);) {
+        for (auto [key, into] : {std::pair{"VmHWM:", &hwm}, {"VmRSS:", &rss}, {"RssFile:", &file}, {"RssAnon:", &anon}})
+          if (line.rfind(key, 0) == 0) *into = std::atol(line.c_str() + std::strlen(key));
+      }
+      run.peakKiB = std::max(run.peakKiB, hwm);
+      if (rss > topRss) {
+        topRss = rss;
+        run.fileKiB = file;
+        run.anonKiB = anon;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
@@ -237,9 +253,10 @@ void BM_WholeBattlePeakMemory(benchmark::State& state) {
   const std::string data = scratchDir();
   const std::string lastDump = data + "/last-frame.json";
   long peak = 0;
+  ProcessRun top;
   for (auto _ : state) {
     std::vector<std::string> args = {"--headless", "--autopilot", "--seed", "3", "--start", "MainScen",
-                                     "--frames", "6000", "--dump", "6000", "--dump-file", lastDump,
+                                     "--frames", "12000", "--dump", "12000", "--dump-file", lastDump,
                                      "--data-dir", data};
     args.push_back("--renderer");
     args.push_back(state.range(0) ? "gl" : "null");
@@ -258,10 +275,15 @@ void BM_WholeBattlePeakMemory(benchmark::State& state) {
       state.SkipWithError("the battle had not ended by the last frame");
       break;
     }
-    peak = std::max(peak, run.peakKiB);
+    if (run.peakKiB > peak) {
+      peak = run.peakKiB;
+      top = run;
+    }
     state.SetIterationTime(run.seconds);
   }
   state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+  state.counters["file_MiB"] = static_cast<double>(top.fileKiB) / 1024.0;
+  state.counters["anon_MiB"] = static_cast<double>(top.anonKiB) / 1024.0;
 }
 BENCHMARK(BM_WholeBattlePeakMemory)
     ->ArgNames({"gl", "java"})
@@ -278,6 +300,7 @@ void BM_HostBaselinePeakMemory(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   const std::string data = scratchDir();
   long peak = 0;
+  ProcessRun top;
   for (auto _ : state) {
     ProcessRun run = runHost({"--headless", "--renderer", state.range(0) ? "gl" : "null", "--start", "_diag",
                               "--frames", "60", "--java-classpath", "", "--data-dir", data});
@@ -285,10 +308,15 @@ void BM_HostBaselinePeakMemory(benchmark::State& state) {
       state.SkipWithError("the host did not exit cleanly");
       break;
     }
-    peak = std::max(peak, run.peakKiB);
+    if (run.peakKiB > peak) {
+      peak = run.peakKiB;
+      top = run;
+    }
     state.SetIterationTime(run.seconds);
   }
   state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+  state.counters["file_MiB"] = static_cast<double>(top.fileKiB) / 1024.0;
+  state.counters["anon_MiB"] = static_cast<double>(top.anonKiB) / 1024.0;
 }
 BENCHMARK(BM_HostBaselinePeakMemory)->ArgName("gl")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
