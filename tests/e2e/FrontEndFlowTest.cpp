@@ -1,7 +1,8 @@
 // A whole run as a player makes it, through the real host: from the main menu to the
-// records and back, a purchase in the shop, the craft and level choice, the loading
-// screen, a battle flown by the demo pilot, its result screen and back to the menu, where
-// the exit button ends the program. Every screen is checked in the dump and photographed.
+// records and back, a purchase in the shop, the craft choice, a swipe through the level
+// pages and back, the level choice, the loading screen, a battle flown by the demo pilot,
+// its result screen and back to the menu, where the exit button ends the program. Every
+// screen is checked in the dump and photographed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,8 @@ struct Step {
 };
 const Step kMenuSteps[] = {
     {30, "HelloWorld"}, {130, "Cj"},     {230, "HelloWorld"}, {330, "SUpgrade"},      {360, "SUpgrade"},
-    {460, "HelloWorld"}, {560, "Lselct"}, {640, "Lselct"},     {700, "LevelScene"}, {712, "LoadingScene"},
+    {460, "HelloWorld"}, {560, "Lselct"}, {640, "Lselct"},     {700, "LevelScene"}, {735, "LevelScene"},
+    {778, "LevelScene"}, {788, "LoadingScene"},
 };
 const char* const kMenuScript =
     "40 press btn_cj\n"
@@ -40,13 +43,24 @@ const char* const kMenuScript =
     "470 press btn_lse\n"
     "570 press Button_Right\n"
     "650 press Button_Enter\n"
-    "710 press card_0\n";
+    // A finger swipes the cards to the second page and back, below the cards.
+    "702 touch-begin 320 230\n"
+    "703 touch-move 280 230\n"
+    "704 touch-move 240 230\n"
+    "705 touch-end 240 230\n"
+    "745 touch-begin 320 230\n"
+    "746 touch-move 360 230\n"
+    "747 touch-move 400 230\n"
+    "748 touch-end 400 230\n"
+    "785 press card_0\n";
 
 // The battle's end is the pilot's and the waves' affair, so the result screen's buttons are
 // pressed at regular frames from early on; a press where no such button shows does nothing.
 // The pilot may lose early or outlive the boss, which takes close to three minutes; the
 // exit button ends the run as soon as the menu is back, so a late last press costs nothing
 // when the battle ends sooner.
+// Well after the loading screen's flip: its background loads take real time.
+constexpr int kBattleFrame = 1100;
 constexpr int kFirstPress = 1200, kPressEvery = 480, kLastPress = 15600;
 constexpr int kExitAfterPress = 120;
 constexpr int kFrames = kLastPress + kExitAfterPress + 30;
@@ -98,7 +112,7 @@ TEST(FrontEndFlow, MenuToBattleAndBack) {
   script << kMenuScript;
   std::vector<int> shots, looks;
   for (const Step& s : kMenuSteps) shots.push_back(s.frame);
-  shots.push_back(900);  // the battle under way
+  shots.push_back(kBattleFrame);  // the battle under way
   for (int p = kFirstPress; p <= kLastPress; p += kPressEvery) {
     script << p << " press backtomenu\n" << p + kExitAfterPress << " press btn_ext\n";
     // During the bounce the screen is still up; later, the menu it led to. Pictures are
@@ -141,27 +155,35 @@ TEST(FrontEndFlow, MenuToBattleAndBack) {
   // The second craft page, chosen and stored; the first card stored as the level.
   EXPECT_NE(findWith(dumps[640]["scene"], "text", "2/3"), nullptr);
   EXPECT_EQ(setting(dumps[700], "Psel"), 1);
-  EXPECT_EQ(setting(dumps[712], "disLeve"), 0);
+  // The swipes turned the page and slid the strip there, then came back.
+  for (auto [frame, page] : {std::pair{700, 0}, std::pair{735, 1}, std::pair{778, 0}}) {
+    SCOPED_TRACE(testing::Message() << "level pages at frame " << frame);
+    const nlohmann::json* strip = findWith(dumps[frame]["scene"], "type", "LevelLayer");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ((*strip)["curPage"], page);
+    EXPECT_FLOAT_EQ((*strip)["pos"][0].get<float>(), -640.f * page);
+  }
+  EXPECT_EQ(setting(dumps[788], "disLeve"), 0);
 
   // The battle, with the chosen craft.
-  ASSERT_TRUE(shows(dumps[900], "MainScen"));
-  EXPECT_FALSE(shows(dumps[900], "LoadingScene"));
-  const nlohmann::json* player = findWith(dumps[900]["scene"], "type", "Player");
+  ASSERT_TRUE(shows(dumps[kBattleFrame], "MainScen"));
+  EXPECT_FALSE(shows(dumps[kBattleFrame], "LoadingScene"));
+  const nlohmann::json* player = findWith(dumps[kBattleFrame]["scene"], "type", "Player");
   ASSERT_NE(player, nullptr);
   EXPECT_NE(findWith(*player, "model", "11.c3b"), nullptr);
-  EXPECT_EQ(dumps[900]["state"]["battle"]["isDie"], false);
+  EXPECT_EQ(dumps[kBattleFrame]["state"]["battle"]["isDie"], false);
 
   // Its result screen, and the main menu it led back to.
   int result = 0, menu = 0;
   for (const auto& [frame, d] : dumps) {
-    if (frame <= 900) continue;
+    if (frame <= kBattleFrame) continue;
     if (!result && (shows(d, "GameOverLayer") || shows(d, "GameWin"))) result = frame;
     if (result && !menu && shows(d, "HelloWorld")) menu = frame;
   }
   ASSERT_NE(result, 0) << "the battle had not ended by frame " << kLastPress;
   ASSERT_NE(menu, 0) << "no main menu after the result screen of frame " << result;
   for (int f : shots)
-    if (f > 900) {
+    if (f > kBattleFrame) {
       const std::string shot = shotsDir + "/" + std::to_string(f) + ".png";
       if (std::filesystem::exists(shot)) expectPicture(shot);
     }
@@ -179,7 +201,7 @@ TEST(FrontEndFlow, MenuToBattleAndBack) {
   EXPECT_EQ(end["state"]["battle"]["isDie"], true);
   EXPECT_NE(findNode(end["scene"], "backtomenu"), nullptr);
   EXPECT_NE(findNode(end["scene"], "playagain"), nullptr);
-  EXPECT_GE(setting(end, "Ljinbi"), setting(dumps[900], "Ljinbi"));  // the coins were stored
+  EXPECT_GE(setting(end, "Ljinbi"), setting(dumps[kBattleFrame], "Ljinbi"));  // the coins were stored
   const auto& back = dumps[menu];
   EXPECT_FALSE(shows(back, "MainScen"));
   EXPECT_TRUE(back["state"]["EnemyController"]["enemies"].empty());
