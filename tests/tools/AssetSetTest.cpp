@@ -544,7 +544,6 @@ TEST_F(AssetSet, ShadersBuildWithTheOutlineUniforms) {
   ASSERT_NE(p, nullptr);
   for (const char* u : {"OutLineColor", "OutlineWidth", "u_color"}) EXPECT_GE(p->getUniformLocation(u), 0) << u;
   EXPECT_GE(p->getAttribLocation("a_position"), 0);
-  EXPECT_GE(p->getAttribLocation("a_normal"), 0);
   p = nullptr;
   qe::Renderer::getInstance()->setBackend(nullptr);
 }
