@@ -193,6 +193,20 @@ void Boss::die() {
   dying();
 }
 
+// A pooled craft keeps its actions and schedules for its next showing, and the fodder's reset
+// leaves 10 hit points: a boss taken back after a lost battle would arrive in the replay
+// with 10 hit points, no entrance, and the rest of the last battle's pattern and bursts.
+void Boss::reset() {
+  Fodder::reset();
+  _HP = 2000;
+  stopAllActions();
+  unscheduleAllCallbacks();
+  dismissMuzzle(0);
+  _Cannon1->setRotation(-45);
+  _Cannon2->setRotation(45);
+  enterTheBattle();  // held until the pool hands it out and it is on stage again
+}
+
 void Boss::dying() {
   _alive = false;
   qe::RefPtr<Boss> keep(this);

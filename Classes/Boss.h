@@ -18,6 +18,9 @@ class Boss : public Fodder {
   bool init() override;
 
   void die() override;
+  // Back into the pool (a battle left while the boss was in play): the next battle gets a
+  // fresh boss, with its full hit points and its entrance.
+  void reset() override;
   // One double shot; nothing once the battle is lost. dt is ignored.
   void shoot(float dt) override;
 

@@ -100,6 +100,40 @@ TEST_F(BossTest, NextPicksTurnsOrDashByHalves) {
   }
 }
 
+// A battle left while the boss fights (the defeat screen's replay) gives it back to the pool;
+// the replay's boss is a whole one again: full hit points, its entrance from where the
+// waves place it, then its bursts.
+TEST_F(BossTest, ABossTakenBackByThePoolComesBackWhole) {
+  // A fresh boss: one pooled by an earlier test lost its queued entrance with that test's
+  // scheduler.
+  qe::RefPtr<Boss> held(Boss::create());
+  Boss* b = held.get();
+  ASSERT_NE(b, nullptr);
+  EnemyController::enemies.pushBack(b);
+  layer()->addChild(b);
+  b->setPosition(240, 960);
+  advance(7.f);  // entrance over, turning and firing
+  b->hurt(500);
+  ASSERT_TRUE(b->isScheduled(&Boss::shoot) ||
+              b->isScheduled(static_cast<void (Boss::*)(float)>(&Boss::startShooting)));
+  EnemyController::erase(static_cast<int>(EnemyController::enemies.getIndex(b)));
+  ASSERT_EQ(EnemyController::_bossPool.back(), b);
+  EXPECT_FLOAT_EQ(b->getHP(), 2000);
+  EXPECT_TRUE(b->alive());
+
+  ASSERT_EQ(spawnBoss(), b);
+  const size_t shotsBefore = BulletController::bullets.size();
+  advance(2.f);
+  EXPECT_EQ(BulletController::bullets.size(), shotsBefore);  // no bursts during the entrance
+  EXPECT_LT(b->getScale(), 1.f);
+  advance(2.2f);  // the move is over at 4 s, the turns start at 4.5 s
+  EXPECT_TRUE(near(b->getPosition(), {200, 500}, 0.01f));
+  EXPECT_FLOAT_EQ(b->getScale(), 1);
+  advance(0.5f);
+  EXPECT_GT(BulletController::bullets.size(), shotsBefore);
+  EnemyController::erase(static_cast<int>(EnemyController::enemies.getIndex(b)));
+}
+
 // The whole end: 37 big explosions with their sound, then the score, the level advance, the
 // music stopping and one victory notification. The cannons keep firing while it burns.
 TEST_F(BossTest, DeathChainEndsInOneVictoryAndAdvancesTheLevel) {
