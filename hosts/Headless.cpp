@@ -11,6 +11,7 @@
 #include "engine/render/GLES2Backend.h"
 #include "engine/render/NullBackend.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/SceneManager.h"
 
@@ -62,6 +63,10 @@ int runHeadless(Host& host) {
   uint64_t frames = o.framesSet ? o.frames : std::max(kDefaultFrames, host.lastRequestedFrame());
   int code = kExitOk;
   for (uint64_t f = 1; f <= frames; ++f) {
+    // Background texture loads complete on the frame after their request, however fast the
+    // machine decodes: otherwise the loading screen ends, and the battle after it starts, on
+    // a frame that depends on the wall clock, and runs of one seed differ.
+    qe::TextureCache::getInstance()->waitForWorker();
     bool goOn = host.runFrame(f, o.dt);
     // What a window's buffer swap does: the frame is drawn to the end. Without it the GL
     // driver keeps every frame's commands and buffers queued, and memory grows each frame.

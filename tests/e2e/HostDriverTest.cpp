@@ -230,3 +230,26 @@ TEST(HostDriver, JavaClassPathChoosesTheJavaSideAndAMissingOneFailsCleanly) {
 }
 
 }  // namespace
+
+TEST(HostDriver, ABattleReachedThroughTheLoadingScreenRepeatsFrameForFrame) {
+  // The loading screen's textures load in the background; a run of one seed must not
+  // depend on how fast they decode.
+  TempDir dir;
+  std::string script = dir.write("card.txt", "10 press card_0\n");
+  auto run = [&](const char* data) {
+    return runHost(dir, {"--headless", "--renderer", "null", "--start", "LevelScene", "--seed", "3",
+                         "--frames", "420", "--script", script, "--dump", "every:20", "--data-dir",
+                         dir.file(data)});
+  };
+  auto a = run("a");
+  auto b = run("b");
+  ASSERT_EQ(a.exitCode, 0) << a.err;
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  ASSERT_EQ(a.dumps.size(), b.dumps.size());
+  EXPECT_NE(findType(a.dumps.back()["scene"], "Player"), nullptr) << "the battle had begun by the last dump";
+  for (size_t i = 0; i < a.dumps.size(); ++i) {
+    SCOPED_TRACE("frame " + a.dumps[i]["frame"].dump());
+    EXPECT_EQ(a.dumps[i]["scene"], b.dumps[i]["scene"]);
+    EXPECT_EQ(a.dumps[i]["state"], b.dumps[i]["state"]);
+  }
+}
