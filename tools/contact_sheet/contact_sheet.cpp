@@ -96,8 +96,9 @@ std::vector<std::string> atlasFrames(const std::string& plist) {
 }
 
 void buildModelPages(Page& a, Page& b) {
-  // The first page holds the crafts, the second the rest; the boss hull gets a wide cell.
-  int k = 0;
+  // The first page holds the crafts, the second the rest. The two big ones share the top
+  // row: the boss hull, and the loading screen's craft at its full size.
+  int k = 0, grid = 0;
   for (const auto& m : gen::kModelViews) {
     qe::Sprite3D* s = qe::Sprite3D::create(m.model, m.texture);
     if (s) {
@@ -109,10 +110,11 @@ void buildModelPages(Page& a, Page& b) {
     if (k < 9) {
       a.add(s, what, gridCell(k, 3, 3), caption.c_str());
     } else if (std::string(m.model) == "boss2.obj") {
-      b.add(s, what, qe::Rect(0, kH - 380, kW, 380), caption.c_str());
+      b.add(s, what, qe::Rect(0, kH - 380, kW * 2 / 3.f, 380), caption.c_str());
+    } else if (std::string(m.role) == "loading") {
+      b.add(s, what, qe::Rect(kW * 2 / 3.f, kH - 380, kW / 3.f, 380), caption.c_str());
     } else {
-      int i = k - 9 - (k > 10 ? 1 : 0);
-      b.add(s, what, gridCell(i, 3, 3, kH - 380), caption.c_str());
+      b.add(s, what, gridCell(grid++, 3, 3, kH - 380), caption.c_str());
     }
     ++k;
   }
