@@ -133,7 +133,10 @@ TEST_F(SUpgradeTest, OnlyAReleaseBuysAndOnlyTheFirstTwoLinesLogTheRest) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     LogCopy log;
-    for (T t : {T::BEGAN, T::MOVED, T::CANCELED}) (shop->*cases[i].handler)(nullptr, t);
+    // Copied out first: GCC 12 with -fsanitize=bounds calls the first entry's handler for
+    // every i when the pointer is read from the array inside this loop.
+    const auto handler = cases[i].handler;
+    for (T t : {T::BEGAN, T::MOVED, T::CANCELED}) (shop->*handler)(nullptr, t);
     EXPECT_EQ(log.count("menu: impossible"), cases[i].logged);
     EXPECT_EQ(static_cast<int>(log.lines.size()), cases[i].logged);
   }
