@@ -197,6 +197,24 @@ void TextureCache::removeTextureForKey(const std::string& key) {
   if (a != aliases_.end()) textures_.erase(a->second);
 }
 
+size_t TextureCache::removeUnusedTextures() {
+  size_t removed = 0, texels = 0;
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second->getReferenceCount() == 1) {
+      texels += size_t(it->second->getPixelsWide()) * size_t(it->second->getPixelsHigh());
+      it = textures_.erase(it);
+      ++removed;
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = aliases_.begin(); it != aliases_.end();)
+    it = textures_.count(it->second) || pending_.count(it->second) ? std::next(it) : aliases_.erase(it);
+  if (removed)
+    log(LogPriority::Debug, kTag, "released %zu unused textures (%.1f MiB)", removed, double(texels) * 4 / (1 << 20));
+  return removed;
+}
+
 void TextureCache::removeAll() {
   textures_.clear();
   aliases_.clear();

@@ -46,6 +46,12 @@ class TextureCache {
   // Drops every cached texture (those retained elsewhere live on). Pending background
   // loads still complete.
   void removeAll();
+  // Drops the textures nothing but the cache holds (no sprite, sprite frame, font or 3D
+  // sprite, and none made this frame), so their memory goes; a later request loads them
+  // again, and loads in flight are not touched. Returns how many went. Meant for a moment
+  // between screens, such as the start of a loading screen, once the screens left behind
+  // no longer hold theirs.
+  size_t removeUnusedTextures();
   size_t getTextureCount() const { return textures_.size(); }
   // Requests decoded or being decoded whose completions have not run yet.
   size_t getPendingCount() const { return pending_.size(); }

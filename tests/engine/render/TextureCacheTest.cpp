@@ -146,3 +146,38 @@ TEST_F(TextureCacheTest, ASceneManagerThatGoesWithLoadsInFlightDropsThemAndANewO
   ASSERT_EQ(fresh, 1) << "a request after the old manager went must not wait on a dropped decode";
   EXPECT_EQ(got, cache->getTextureForKey("a.png"));
 }
+
+TEST_F(TextureCacheTest, RemovingUnusedTexturesKeepsWhatIsHeldAndFreesTheRest) {
+  auto* cache = TextureCache::getInstance();
+  std::vector<uint8_t> px(8 * 8 * 4, 255);
+  ASSERT_TRUE(writePng(dir.file("c.png"), 8, 8, px.data()));
+  Texture2D* a = cache->addImage("a.png");
+  Texture2D* b = cache->addImage("b.jpg");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const uint32_t bName = b->getName();
+  RefPtr<Texture2D> held(a);  // as a sprite would
+  // Not yet released by the frame's pool: it may still be in use this frame.
+  EXPECT_EQ(cache->removeUnusedTextures(), 0u);
+  AutoreleasePool::current().drain();
+
+  std::vector<Texture2D*> arrived;
+  cache->addImageAsync("c.png", [&](Texture2D* t) { arrived.push_back(t); });
+  const size_t live = null->liveTextureCount();
+  EXPECT_EQ(cache->removeUnusedTextures(), 1u);
+  EXPECT_EQ(cache->getTextureForKey("a.png"), a);
+  EXPECT_EQ(cache->getTextureForKey("b.jpg"), nullptr);
+  EXPECT_EQ(null->texture(bName), nullptr) << "its storage is freed, not just forgotten";
+  EXPECT_EQ(null->liveTextureCount(), live - 1);
+
+  // A load in flight is not disturbed, and a removed file loads again on request.
+  cache->waitForWorker();
+  SceneManager::getInstance()->step(0);
+  ASSERT_EQ(arrived.size(), 1u);
+  EXPECT_EQ(arrived[0], cache->getTextureForKey("c.png"));
+  ASSERT_NE(arrived[0], nullptr);
+  Texture2D* again = cache->addImage("b.jpg");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->getPixelsWide(), 4);
+  EXPECT_EQ(cache->getTextureCount(), 3u);
+}
