@@ -40,11 +40,12 @@ struct Outlined {
 };
 
 TEST_F(OutlineShader, RimRunsUnbrokenRoundEachOutlinedModel) {
-  // As the pickups, and the loading screen's craft, are shown; each seen at a few turns of
-  // its spin.
+  // As the pickups, the missile and the loading screen's craft are shown; each seen at a few
+  // turns of its spin.
   const Outlined cases[] = {
       {"coin2.obj", "coin2.jpg", 0.5f, 0.02f, {270, 80, 180}},
       {"footbal.c3b", "footbal.png", 0.4f, 0.02f, {270, 80, 180}},
+      {"daodan0.obj", "daodan0.png", 0.13f, 0.01f, {0, 0, 0}},
       {"1.c3b", "planeG.jpg", 1.0f, 0.03f, {-90, 0, 180}},
   };
   for (const Outlined& c : cases) {
