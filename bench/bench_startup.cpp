@@ -1,5 +1,6 @@
 // How long a player waits: from launching the program to the first main-menu frame, and
-// from the loading screen to the battle; and how much memory a whole battle takes.
+// from the loading screen to the battle; and how much memory a whole battle takes, started
+// directly and at the end of a session through the menus.
 //  - BM_LaunchToFirstMenuFrame: the real host, a new process per iteration, offscreen on
 //    GL. The time is from the spawn to the dump line the host writes right after its first
 //    frame (the main menu built, stepped and its draw calls issued); the counter exit_ms
@@ -13,14 +14,17 @@
 //  - BM_WholeBattlePeakMemory: the real host flying a battle with the demo pilot until
 //    after it ends (seed 3: the boss arrives at 65 s and the pilot beats it, the result
 //    screen is up by frame 10800 of 12000; the run fails when no result screen is up by
-//    its last frame); the counter is the process's peak resident memory. The battle starts directly: through the loading
-//    screen its length would hang on how fast the background loads finish in real time.
-//    Arguments: the renderer (1: GL, here Mesa's software rasteriser inside the process,
-//    whose own memory counts; 0: the null renderer, the game's own memory), and the Java
-//    side (1: with it, whose JVM the result screen's ad request starts; 0: without it).
-//    Beside the peak, the counters split the largest resident sample into pages backed by
-//    files (code: the program's, its libraries', on GL the driver's and its LLVM's) and
-//    anonymous ones (heap, stacks, the driver's textures and compiled shaders).
+//    its last frame); the counter is the process's peak resident memory. The battle
+//    starts directly: through the loading screen its length would hang on how fast the
+//    background loads finish in real time. Arguments: the renderer (1: GL, here Mesa's
+//    software rasteriser inside the process, whose own memory counts; 0: the null
+//    renderer, the game's own memory), and the Java side (1: with it, whose JVM the result
+//    screen's ad request starts; 0: without it). Beside the peak, the counters split the
+//    largest resident sample into pages backed by files (code: the program's, its
+//    libraries', on GL the driver's and its LLVM's) and anonymous ones (heap, stacks, the
+//    driver's textures and compiled shaders).
+//  - BM_MenusToBattlePeakMemory: the same measure for a session through the menus and the
+//    loading screen into such a battle, the way a player gets there (see there).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <fcntl.h>
@@ -291,6 +295,48 @@ BENCHMARK(BM_WholeBattlePeakMemory)
     ->Args({1, 1})
     ->Args({0, 0})
     ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// A session as a player has it: from the main menu through the records, the shop (one
+// purchase), the craft and level selection and the loading screen into the battle, flown
+// by the demo pilot to its result screen. Every screen visited leaves its textures in the
+// cache, and the loading screen adds the battle's, so this peaks above a battle started
+// directly. The loading screen's texture loads take real time, so the battle starts at a
+// frame that varies a little; 15000 frames leave room for a win either way.
+void BM_MenusToBattlePeakMemory(benchmark::State& state) {
+  setenv("EGL_PLATFORM", "surfaceless", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const std::string data = scratchDir();
+  const std::string lastDump = data + "/last-frame.json", script = data + "/menus.txt";
+  std::ofstream(script) << "40 press btn_cj\n140 press btn_back\n240 press btn_boss\n340 press up_1\n"
+                           "370 press btn_return\n470 press btn_lse\n570 press Button_Right\n"
+                           "650 press Button_Enter\n785 press card_0\n";
+  long peak = 0;
+  ProcessRun top;
+  for (auto _ : state) {
+    ProcessRun run = runHost({"--headless", "--autopilot", "--seed", "3", "--script", script, "--set", "Ljinbi=5000",
+                              "--frames", "15000", "--dump", "15000", "--dump-file", lastDump, "--data-dir", data,
+                              "--java-classpath", "", "--renderer", state.range(0) ? "gl" : "null"});
+    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
+      state.SkipWithError("the host did not exit cleanly");
+      break;
+    }
+    std::ifstream in(lastDump);
+    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (dump.find("\"GameOverLayer\"") == std::string::npos && dump.find("\"GameWin\"") == std::string::npos) {
+      state.SkipWithError("the battle had not ended by the last frame");
+      break;
+    }
+    if (run.peakKiB > peak) {
+      peak = run.peakKiB;
+      top = run;
+    }
+    state.SetIterationTime(run.seconds);
+  }
+  state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+  state.counters["file_MiB"] = static_cast<double>(top.fileKiB) / 1024.0;
+  state.counters["anon_MiB"] = static_cast<double>(top.anonKiB) / 1024.0;
+}
+BENCHMARK(BM_MenusToBattlePeakMemory)->ArgName("gl")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // What the host takes before the game shows anything much: its own diagnostic screen for
 // a second, on GL and on the null renderer. The difference is the GL driver's share of
