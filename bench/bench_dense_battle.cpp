@@ -20,6 +20,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -252,13 +255,95 @@ class QuietBackend : public qe::NullBackend {
 
 enum class Draw { Gles2, Null, None };
 
+// What the rasteriser gets to fill: a recording null renderer that works out, per draw, the
+// screen area its triangles cover at 640 x 960 (back faces culled where culling is on; one
+// draw's overlaps counted twice, as the rasteriser shades them twice). Summed per kind of
+// fill, it shows where a software rasteriser's time goes.
+class FillBackend : public qe::NullBackend {
+ public:
+  struct Totals {
+    double area = 0, blendedArea = 0, linearArea = 0, depthArea = 0;
+    double draws = 0, blendedDraws = 0, depthDraws = 0;
+  };
+  Totals totals;
+
+  void vertexAttribPointer(int location, int size, qe::DataType type, bool normalized, int stride,
+                           size_t offset) override {
+    NullBackend::vertexAttribPointer(location, size, type, normalized, stride, offset);
+    if (location != 0) return;  // positions are always attribute 0
+    positionBuffer_ = boundBuffer(qe::BufferTarget::Array);
+    positionStride_ = stride;
+    positionOffset_ = offset;
+    positionSize_ = size;
+  }
+  void drawElements(qe::Primitive prim, int count, qe::IndexType type, size_t offset) override {
+    NullBackend::drawElements(prim, count, type, offset);
+    const Draw& d = draws().back();
+    const double a = area(d, count, type, offset);
+    const Texture* tex = texture(d.texture);
+    totals.draws += 1;
+    totals.area += a;
+    if (d.blend) totals.blendedDraws += 1, totals.blendedArea += a;
+    if (d.depthTest) totals.depthDraws += 1, totals.depthArea += a;
+    if (tex && tex->params.linear && (tex->width > 1 || tex->height > 1)) totals.linearArea += a;
+  }
+
+ private:
+  double area(const Draw& d, int count, qe::IndexType type, size_t offset) const {
+    const Program* p = program(d.program);
+    const Buffer* vb = buffer(positionBuffer_);
+    const Buffer* ib = buffer(d.elementBuffer);
+    if (!p || !vb || !ib || d.primitive != qe::Primitive::Triangles) return 0;
+    auto loc = p->uniforms.find("u_MVPMatrix");
+    if (loc == p->uniforms.end()) return 0;
+    auto value = p->uniformValues.find(loc->second);
+    if (value == p->uniformValues.end() || value->second.size() != 16) return 0;
+    const float* m = value->second.data();
+    const size_t indexSize = type == qe::IndexType::U8 ? 1 : type == qe::IndexType::U16 ? 2 : 4;
+    auto index = [&](int i) {
+      uint32_t v = 0;
+      const size_t at = offset + size_t(i) * indexSize;
+      if (at + indexSize <= ib->data.size()) std::memcpy(&v, &ib->data[at], indexSize);  // little-endian
+      return v;
+    };
+    auto screen = [&](uint32_t v, double& x, double& y) {
+      float q[3] = {0, 0, 0};
+      const size_t at = positionOffset_ + size_t(v) * size_t(positionStride_);
+      const size_t bytes = sizeof(float) * size_t(std::min(positionSize_, 3));
+      if (at + bytes > vb->data.size()) return false;
+      std::memcpy(q, &vb->data[at], bytes);
+      const double w = m[3] * q[0] + m[7] * q[1] + m[11] * q[2] + m[15];
+      if (w <= 0) return false;
+      x = (double(m[0] * q[0] + m[4] * q[1] + m[8] * q[2] + m[12]) / w + 1) * 320;
+      y = (double(m[1] * q[0] + m[5] * q[1] + m[9] * q[2] + m[13]) / w + 1) * 480;
+      return true;
+    };
+    double total = 0;
+    for (int t = 0; t + 2 < count; t += 3) {
+      double x[3], y[3];
+      if (!screen(index(t), x[0], y[0]) || !screen(index(t + 1), x[1], y[1]) || !screen(index(t + 2), x[2], y[2]))
+        continue;
+      const double signedArea = 0.5 * ((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]));
+      const bool front = signedArea > 0;  // counter-clockwise
+      if (d.cullFace && (d.cullMode == qe::Face::FrontAndBack || front == (d.cullMode == qe::Face::Front))) continue;
+      total += std::fabs(signedArea);
+    }
+    return total;
+  }
+  uint32_t positionBuffer_ = 0;
+  int positionStride_ = 0, positionSize_ = 3;
+  size_t positionOffset_ = 0;
+};
+
 double processCpuSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-void runDense(benchmark::State& state, Draw draw, qe::RenderBackend* backend) {
+// `measuring` runs once the warm-up is over, just before the first measured frame.
+void runDense(benchmark::State& state, Draw draw, qe::RenderBackend* backend,
+              const std::function<void()>& measuring = {}) {
   DenseBattle battle;
   if (!battle.error.empty()) {
     state.SkipWithError(battle.error.c_str());
@@ -272,6 +357,7 @@ void runDense(benchmark::State& state, Draw draw, qe::RenderBackend* backend) {
     sm->step(kDt);
     battle.topUp();
   }
+  if (measuring) measuring();
   using Clock = std::chrono::steady_clock;
   size_t allocations = 0, draws = 0, enemies = 0, projectiles = 0, effects = 0;
   int frames = 0;
@@ -359,5 +445,26 @@ void BM_DenseBattleFrameNoDraw(benchmark::State& state) {
   tearDown();
 }
 BENCHMARK(BM_DenseBattleFrameNoDraw)->Unit(benchmark::kMicrosecond);
+
+// Not a timing: what the frame asks the rasteriser to fill, in screens of 640 x 960 per
+// frame, and how much of it is blended, depth tested and bilinearly filtered.
+void BM_DenseBattleFill(benchmark::State& state) {
+  auto owned = std::make_unique<FillBackend>();
+  FillBackend* fill = owned.get();
+  qe::Renderer::getInstance()->setBackend(std::move(owned));
+  runDense(state, Draw::Null, nullptr, [fill] { fill->totals = {}; });
+  const double frames = double(state.iterations()), screen = 640.0 * 960.0;
+  const FillBackend::Totals& t = fill->totals;
+  if (frames > 0) {
+    state.counters["fill_screens"] = t.area / screen / frames;
+    state.counters["blended_screens"] = t.blendedArea / screen / frames;
+    state.counters["depth_screens"] = t.depthArea / screen / frames;
+    state.counters["linear_screens"] = t.linearArea / screen / frames;
+    state.counters["blended_draws"] = t.blendedDraws / frames;
+    state.counters["depth_draws"] = t.depthDraws / frames;
+  }
+  tearDown();
+}
+BENCHMARK(BM_DenseBattleFill)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
