@@ -251,13 +251,39 @@ void BM_LoadingScreenToBattle(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadingScreenToBattle)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// One run of the host through a whole battle; keeps the run with the highest resident
+// peak. False (and the benchmark skipped) when the host failed or the battle had not
+// reached its result screen by the last frame, since then the peak is not a battle's.
+bool runBattleToItsEnd(benchmark::State& state, const std::vector<std::string>& args,
+                       const std::string& lastDump, ProcessRun& peak) {
+  ProcessRun run = runHost(args);
+  if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
+    state.SkipWithError("the host did not exit cleanly");
+    return false;
+  }
+  std::ifstream in(lastDump);
+  const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (dump.find("\"GameOverLayer\"") == std::string::npos && dump.find("\"GameWin\"") == std::string::npos) {
+    state.SkipWithError("the battle had not ended by the last frame");
+    return false;
+  }
+  if (run.peakKiB > peak.peakKiB) peak = run;
+  state.SetIterationTime(run.seconds);
+  return true;
+}
+
+void reportPeak(benchmark::State& state, const ProcessRun& peak) {
+  state.counters["peak_MiB"] = static_cast<double>(peak.peakKiB) / 1024.0;
+  state.counters["file_MiB"] = static_cast<double>(peak.fileKiB) / 1024.0;
+  state.counters["anon_MiB"] = static_cast<double>(peak.anonKiB) / 1024.0;
+}
+
 void BM_WholeBattlePeakMemory(benchmark::State& state) {
   setenv("EGL_PLATFORM", "surfaceless", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   const std::string data = scratchDir();
   const std::string lastDump = data + "/last-frame.json";
-  long peak = 0;
-  ProcessRun top;
+  ProcessRun peak;
   for (auto _ : state) {
     std::vector<std::string> args = {"--headless", "--autopilot", "--seed", "3", "--start", "MainScen",
                                      "--frames", "12000", "--dump", "12000", "--dump-file", lastDump,
@@ -268,26 +294,9 @@ void BM_WholeBattlePeakMemory(benchmark::State& state) {
       args.push_back("--java-classpath");
       args.push_back("");
     }
-    ProcessRun run = runHost(args);
-    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
-      state.SkipWithError("the host did not exit cleanly");
-      break;
-    }
-    std::ifstream in(lastDump);
-    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (dump.find("\"GameOverLayer\"") == std::string::npos && dump.find("\"GameWin\"") == std::string::npos) {
-      state.SkipWithError("the battle had not ended by the last frame");
-      break;
-    }
-    if (run.peakKiB > peak) {
-      peak = run.peakKiB;
-      top = run;
-    }
-    state.SetIterationTime(run.seconds);
+    if (!runBattleToItsEnd(state, args, lastDump, peak)) break;
   }
-  state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
-  state.counters["file_MiB"] = static_cast<double>(top.fileKiB) / 1024.0;
-  state.counters["anon_MiB"] = static_cast<double>(top.anonKiB) / 1024.0;
+  reportPeak(state, peak);
 }
 BENCHMARK(BM_WholeBattlePeakMemory)
     ->ArgNames({"gl", "java"})
@@ -300,8 +309,7 @@ BENCHMARK(BM_WholeBattlePeakMemory)
 // purchase), the craft and level selection and the loading screen into the battle, flown
 // by the demo pilot to its result screen. Every screen visited leaves its textures in the
 // cache, and the loading screen adds the battle's, so this peaks above a battle started
-// directly. The loading screen's texture loads take real time, so the battle starts at a
-// frame that varies a little; 15000 frames leave room for a win either way.
+// directly. 15000 frames leave room for a win.
 void BM_MenusToBattlePeakMemory(benchmark::State& state) {
   setenv("EGL_PLATFORM", "surfaceless", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -310,31 +318,15 @@ void BM_MenusToBattlePeakMemory(benchmark::State& state) {
   std::ofstream(script) << "40 press btn_cj\n140 press btn_back\n240 press btn_boss\n340 press up_1\n"
                            "370 press btn_return\n470 press btn_lse\n570 press Button_Right\n"
                            "650 press Button_Enter\n785 press card_0\n";
-  long peak = 0;
-  ProcessRun top;
+  ProcessRun peak;
   for (auto _ : state) {
-    ProcessRun run = runHost({"--headless", "--autopilot", "--seed", "3", "--script", script, "--set", "Ljinbi=5000",
-                              "--frames", "15000", "--dump", "15000", "--dump-file", lastDump, "--data-dir", data,
-                              "--java-classpath", "", "--renderer", state.range(0) ? "gl" : "null"});
-    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
-      state.SkipWithError("the host did not exit cleanly");
-      break;
-    }
-    std::ifstream in(lastDump);
-    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (dump.find("\"GameOverLayer\"") == std::string::npos && dump.find("\"GameWin\"") == std::string::npos) {
-      state.SkipWithError("the battle had not ended by the last frame");
-      break;
-    }
-    if (run.peakKiB > peak) {
-      peak = run.peakKiB;
-      top = run;
-    }
-    state.SetIterationTime(run.seconds);
+    const std::vector<std::string> args = {"--headless", "--autopilot", "--seed", "3", "--script", script,
+                                           "--set", "Ljinbi=5000", "--frames", "15000", "--dump", "15000",
+                                           "--dump-file", lastDump, "--data-dir", data, "--java-classpath", "",
+                                           "--renderer", state.range(0) ? "gl" : "null"};
+    if (!runBattleToItsEnd(state, args, lastDump, peak)) break;
   }
-  state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
-  state.counters["file_MiB"] = static_cast<double>(top.fileKiB) / 1024.0;
-  state.counters["anon_MiB"] = static_cast<double>(top.anonKiB) / 1024.0;
+  reportPeak(state, peak);
 }
 BENCHMARK(BM_MenusToBattlePeakMemory)->ArgName("gl")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -345,8 +337,7 @@ void BM_HostBaselinePeakMemory(benchmark::State& state) {
   setenv("EGL_PLATFORM", "surfaceless", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   const std::string data = scratchDir();
-  long peak = 0;
-  ProcessRun top;
+  ProcessRun peak;
   for (auto _ : state) {
     ProcessRun run = runHost({"--headless", "--renderer", state.range(0) ? "gl" : "null", "--start", "_diag",
                               "--frames", "60", "--java-classpath", "", "--data-dir", data});
@@ -354,15 +345,10 @@ void BM_HostBaselinePeakMemory(benchmark::State& state) {
       state.SkipWithError("the host did not exit cleanly");
       break;
     }
-    if (run.peakKiB > peak) {
-      peak = run.peakKiB;
-      top = run;
-    }
+    if (run.peakKiB > peak.peakKiB) peak = run;
     state.SetIterationTime(run.seconds);
   }
-  state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
-  state.counters["file_MiB"] = static_cast<double>(top.fileKiB) / 1024.0;
-  state.counters["anon_MiB"] = static_cast<double>(top.anonKiB) / 1024.0;
+  reportPeak(state, peak);
 }
 BENCHMARK(BM_HostBaselinePeakMemory)->ArgName("gl")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
