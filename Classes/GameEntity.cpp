@@ -80,7 +80,14 @@ void addScoreToHud(int score) {
 
 void AirCraft::die() {
   qe::AudioEngine::getInstance()->playEffect("explodeEffect.mp3", false, 1.0f, 0.0f, 1.0f);
-  EffectManager::createBigExplosion(getPosition());
+  // Where the craft is seen, in the effects' layer: a turret stands in the ground map, which
+  // creeps down the battle layer, so its own position would put the wreck's explosion ever
+  // further above it.
+  qe::Vec2 at = getPosition();
+  qe::Node* parent = getParent();
+  qe::Node* layer = EffectManager::getLayer();
+  if (parent && layer && parent != layer) at = layer->convertToNodeSpace(parent->convertToWorldSpace(at));
+  EffectManager::createBigExplosion(at);
   addScoreToHud(_score);
   _alive = false;
 }

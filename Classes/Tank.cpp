@@ -1,9 +1,7 @@
 #include "Tank.h"
 
-#include "EffectManager.h"
 #include "engine/2d/Sprite.h"
 #include "engine/3d/Sprite3D.h"
-#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
 
@@ -19,19 +17,6 @@ qe::Sprite3D* turretPart(const char* model, const char* texture) {
   part->setRotation3D(qe::Vec3(90, 0, 0));
   part->setScale(0.5f);
   return part;
-}
-
-// A turret stands in the ground map's space, and the map creeps down the battle layer half a
-// pixel a frame: its own position would put the wreck's explosion further above the turret
-// the longer the battle runs (a whole screen after half a minute). The death is otherwise
-// every craft's: the sound, the big explosion, the score.
-void explodeOnTheGround(AirCraft* turret, int score) {
-  qe::AudioEngine::getInstance()->playEffect("explodeEffect.mp3", false, 1.0f, 0.0f, 1.0f);
-  qe::Vec2 at = turret->getPosition();
-  if (qe::Node* ground = turret->getParent()) at = ground->convertToWorldSpace(at);
-  if (qe::Node* layer = EffectManager::getLayer()) at = layer->convertToNodeSpace(at);
-  EffectManager::createBigExplosion(at);
-  addScoreToHud(score);
 }
 
 }  // namespace
@@ -64,11 +49,6 @@ bool Tank_1::init() {
 
 bool Tank_1::iscollsion(qe::Vec2 position) { return turretHitSquare(convertToNodeSpace(position)); }
 
-void Tank_1::die() {
-  explodeOnTheGround(this, _score);
-  _alive = false;
-}
-
 Tank_H* Tank_H::create() { return qe::createWithInit<Tank_H>(); }
 
 bool Tank_H::init() {
@@ -96,8 +76,3 @@ bool Tank_H::init() {
 }
 
 bool Tank_H::iscollsion(qe::Vec2 position) { return turretHitSquare(convertToNodeSpace(position)); }
-
-void Tank_H::die() {
-  explodeOnTheGround(this, _score);
-  _alive = false;
-}

@@ -15,8 +15,6 @@ class Tank_1 : public AirCraft {
   // the turret's own node space, edges included.
   bool iscollsion(qe::Vec2 position);
   qe::Node* getBarrel() const { return _barrel; }
-  // As every craft's death, but the wreck explodes where the turret is seen on the ground.
-  void die() override;
 
  private:
   qe::Node* _barrel = nullptr;
@@ -28,7 +26,6 @@ class Tank_H : public AirCraft {
   bool init() override;
   bool iscollsion(qe::Vec2 position);
   qe::Node* getBarrel() const { return _barrel; }
-  void die() override;
 
  private:
   qe::Node* _barrel = nullptr;

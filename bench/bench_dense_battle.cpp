@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +39,7 @@
 #include "GameLayer.h"
 #include "MainScen.h"
 #include "Player.h"
+#include "ProcessCpu.h"
 #include "Tank.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/3d/MeshLoader.h"
@@ -335,12 +335,6 @@ class FillBackend : public qe::NullBackend {
   size_t positionOffset_ = 0;
 };
 
-double processCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
 // `measuring` runs once the warm-up is over, just before the first measured frame.
 void runDense(benchmark::State& state, Draw draw, qe::RenderBackend* backend,
               const std::function<void()>& measuring = {}) {
@@ -365,12 +359,12 @@ void runDense(benchmark::State& state, Draw draw, qe::RenderBackend* backend,
   double cpuSeconds = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    const double cpuStart = processCpuSeconds();
+    const double cpuStart = bench::processCpuSeconds();
     const size_t before = bench::allocationCount();
     sm->step(kDt);
     if (backend) backend->finish();
     allocations += bench::allocationCount() - before;
-    cpuSeconds += processCpuSeconds() - cpuStart;
+    cpuSeconds += bench::processCpuSeconds() - cpuStart;
     frameSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     state.PauseTiming();
     ++frames;

@@ -10,12 +10,12 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ProcessCpu.h"
 #include "engine/2d/ParticleSystem.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteFrame.h"
@@ -62,12 +62,6 @@ std::string podObj() {
       if (r != kAlong - 1) s += "f " + corner(r, a + 1) + " " + corner(r + 1, a + 1) + " " + corner(r + 1, a) + "\n";
     }
   return s;
-}
-
-double processCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 struct Stage {
@@ -195,7 +189,7 @@ void runFrames(benchmark::State& state, Stage& st, qe::RenderBackend* backend, b
   auto* renderer = qe::Renderer::getInstance();
   int frame = 0;
   uint64_t draws = 0, commands = 0;
-  const double cpuBefore = processCpuSeconds();
+  const double cpuBefore = bench::processCpuSeconds();
   for (auto _ : state) {
     animate(st, ++frame);
     sm->step(kDt);
@@ -205,7 +199,7 @@ void runFrames(benchmark::State& state, Stage& st, qe::RenderBackend* backend, b
   }
   // CPU of every thread (the rasteriser's too) per frame: on a shared machine the wall time
   // also counts waiting for a core, this does not; two free cores need at least half of it.
-  state.counters["cpu_ms/frame"] = (processCpuSeconds() - cpuBefore) * 1000.0 / frame;
+  state.counters["cpu_ms/frame"] = (bench::processCpuSeconds() - cpuBefore) * 1000.0 / frame;
   state.counters["fps"] = benchmark::Counter(double(frame), benchmark::Counter::kIsRate);
   state.counters["draws/frame"] = double(draws) / frame;
   state.counters["commands/frame"] = double(commands) / frame;

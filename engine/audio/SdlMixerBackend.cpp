@@ -91,14 +91,8 @@ class SdlMixerBackend : public AudioBackend {
     if (!open_) return 0;
     sweep();
     Effect once;
-    Mix_Chunk* chunk = nullptr;
-    if (Effect* e = loadEffect(file, pitch)) {
-      chunk = e->chunk;
-    } else if (long_.count(file) && decodeOnce(file, pitch, once)) {
-      chunk = once.chunk;
-    } else {
-      return 0;
-    }
+    Mix_Chunk* chunk = chunkFor(file, pitch, once);
+    if (!chunk) return 0;
     int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (ch < 0) {
       // Every channel busy: like a phone's mixer, the new sound is simply not heard.
@@ -153,14 +147,8 @@ class SdlMixerBackend : public AudioBackend {
     if (!open_) return -1.0;
     sweep();
     Effect once;
-    const Mix_Chunk* chunk = nullptr;
-    if (Effect* e = loadEffect(file, pitch)) {
-      chunk = e->chunk;
-    } else if (long_.count(file) && decodeOnce(file, pitch, once)) {
-      chunk = once.chunk;
-    } else {
-      return -1.0;
-    }
+    const Mix_Chunk* chunk = chunkFor(file, pitch, once);
+    if (!chunk) return -1.0;
     const double seconds = static_cast<double>(chunk->alen) / frameBytes() / frequency_;
     release(once);
     return seconds;
@@ -307,6 +295,14 @@ class SdlMixerBackend : public AudioBackend {
     auto [pos, inserted] = effects_.emplace(std::make_pair(file, key), std::move(pitched));
     (void)inserted;
     return &pos->second;
+  }
+
+  // The samples to play: a held effect's, or a long effect's decoded into `once` (which the
+  // caller frees); null when the file cannot be had.
+  Mix_Chunk* chunkFor(const std::string& file, float pitch, Effect& once) {
+    if (Effect* e = loadEffect(file, pitch)) return e->chunk;
+    if (long_.count(file) && decodeOnce(file, pitch, once)) return once.chunk;
+    return nullptr;
   }
 
   // A long effect decoded for one play at `pitch`; the caller frees it.

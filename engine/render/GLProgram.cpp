@@ -79,22 +79,27 @@ void GLProgram::destroy() {
   program_ = 0;
 }
 
-int GLProgram::getUniformLocation(const std::string& name) {
-  auto it = uniformLocations_.find(name);
-  if (it != uniformLocations_.end()) return it->second;
-  RenderBackend* b = liveBackend(backendSerial_);
-  int loc = b ? b->getUniformLocation(program_, name) : -1;
-  uniformLocations_.emplace(name, loc);
+namespace {
+// A location asked of the backend once per name, then remembered.
+template <class Locations>
+int locationOf(Locations& known, std::string_view name, int (RenderBackend::*ask)(uint32_t, const std::string&),
+               uint32_t program, uint64_t backendSerial) {
+  auto it = known.find(name);
+  if (it != known.end()) return it->second;
+  std::string key(name);
+  RenderBackend* b = liveBackend(backendSerial);
+  int loc = b ? (b->*ask)(program, key) : -1;
+  known.emplace(std::move(key), loc);
   return loc;
 }
+}  // namespace
 
-int GLProgram::getAttribLocation(const std::string& name) {
-  auto it = attribLocations_.find(name);
-  if (it != attribLocations_.end()) return it->second;
-  RenderBackend* b = liveBackend(backendSerial_);
-  int loc = b ? b->getAttribLocation(program_, name) : -1;
-  attribLocations_.emplace(name, loc);
-  return loc;
+int GLProgram::getUniformLocation(std::string_view name) {
+  return locationOf(uniformLocations_, name, &RenderBackend::getUniformLocation, program_, backendSerial_);
+}
+
+int GLProgram::getAttribLocation(std::string_view name) {
+  return locationOf(attribLocations_, name, &RenderBackend::getAttribLocation, program_, backendSerial_);
 }
 
 void GLProgram::use() { Renderer::getInstance()->getState().useProgram(program_); }

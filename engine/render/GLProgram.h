@@ -4,6 +4,7 @@
 // value a second time costs nothing.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -42,9 +43,10 @@ class GLProgram : public Ref {
   bool init(const std::string& vertexSource, const std::string& fragmentSource, const std::string& label);
 
   uint32_t getProgram() const { return program_; }
-  // -1 when the program has no such active uniform/attribute.
-  int getUniformLocation(const std::string& name);
-  int getAttribLocation(const std::string& name);
+  // -1 when the program has no such active uniform/attribute. Looked up without making a
+  // string: the renderer asks for every draw.
+  int getUniformLocation(std::string_view name);
+  int getAttribLocation(std::string_view name);
   // Makes it the current program (through the render state cache).
   void use();
   // Set on the current program; skipped when the location already holds these values.
@@ -62,7 +64,11 @@ class GLProgram : public Ref {
   uint32_t program_ = 0;
   uint64_t backendSerial_ = 0;
   std::string vertexSource_, fragmentSource_;
-  std::unordered_map<std::string, int> uniformLocations_, attribLocations_;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> uniformLocations_, attribLocations_;
   struct Cached { std::vector<float> values; };
   std::unordered_map<int, Cached> uniformCache_;
   int locMVP_ = -1, locMV_ = -1, locP_ = -1, locNormal_ = -1;

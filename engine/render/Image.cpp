@@ -154,12 +154,22 @@ void premultiply(uint8_t* rgba, size_t bytes) {
   }
 }
 
-// The file's bytes through FileUtils, or empty with `error` naming the file.
-std::vector<uint8_t> readImageFile(const std::string& path, std::string& error) {
+// Reads the file through FileUtils and decodes it into either holder; every error names
+// the file.
+template <class Holder>
+bool decodeFile(Holder& image, const std::string& path, std::string& error) {
   std::string readError;
   std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(path, &readError);
-  if (bytes.empty()) error = readError.empty() ? path + ": empty file" : readError;
-  return bytes;
+  if (bytes.empty()) {
+    error = readError.empty() ? path + ": empty file" : readError;
+    return false;
+  }
+  std::string why;
+  if (!image.initWithData(bytes.data(), bytes.size(), why)) {
+    error = path + ": " + why;
+    return false;
+  }
+  return true;
 }
 }  // namespace
 
@@ -198,14 +208,7 @@ bool DecodedImage::initWithData(const uint8_t* data, size_t size, std::string& e
 
 bool DecodedImage::initWithFile(const std::string& path, std::string& error) {
   reset();
-  std::vector<uint8_t> bytes = readImageFile(path, error);
-  if (bytes.empty()) return false;
-  std::string why;
-  if (!initWithData(bytes.data(), bytes.size(), why)) {
-    error = path + ": " + why;
-    return false;
-  }
-  return true;
+  return decodeFile(*this, path, error);
 }
 
 void DecodedImage::premultiplyAlpha() {
@@ -229,16 +232,7 @@ bool Image::initWithData(const uint8_t* data, size_t size, std::string& error) {
   return true;
 }
 
-bool Image::initWithFile(const std::string& path, std::string& error) {
-  std::vector<uint8_t> bytes = readImageFile(path, error);
-  if (bytes.empty()) return false;
-  std::string why;
-  if (!initWithData(bytes.data(), bytes.size(), why)) {
-    error = path + ": " + why;
-    return false;
-  }
-  return true;
-}
+bool Image::initWithFile(const std::string& path, std::string& error) { return decodeFile(*this, path, error); }
 
 void Image::initWithRGBA(int width, int height, std::vector<uint8_t> rgba) {
   width_ = width;

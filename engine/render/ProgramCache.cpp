@@ -10,13 +10,14 @@ ProgramCache* ProgramCache::getInstance() {
   return cache;
 }
 
-GLProgram* ProgramCache::getProgram(const std::string& key) {
+GLProgram* ProgramCache::getProgram(std::string_view key) {
   auto it = programs_.find(key);
   if (it != programs_.end()) return it->second.get();
+  const std::string name(key);
   std::string vs, fs;
-  if (!shaders::builtinSource(key, vs, fs)) return nullptr;
+  if (!shaders::builtinSource(name, vs, fs)) return nullptr;
   GLProgram* p = GLProgram::createWithByteArrays(vs, fs);
-  if (p) programs_[key] = p;
+  if (p) programs_[name] = p;
   return p;
 }
 

@@ -3,6 +3,7 @@
 // request; others are added by whoever makes them.
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/base/Ref.h"
 
@@ -14,7 +15,8 @@ class ProgramCache {
  public:
   static ProgramCache* getInstance();
   // Null when nothing is stored under the key (and it is not a built-in that can be built).
-  GLProgram* getProgram(const std::string& key);
+  // Looked up without making a string: it runs for every draw.
+  GLProgram* getProgram(std::string_view key);
   // Stores (retains) the program under the key, replacing any other.
   void addProgram(GLProgram* program, const std::string& key);
   void removeProgram(const std::string& key);
@@ -23,7 +25,7 @@ class ProgramCache {
   size_t size() const { return programs_.size(); }
 
  private:
-  std::map<std::string, RefPtr<GLProgram>> programs_;
+  std::map<std::string, RefPtr<GLProgram>, std::less<>> programs_;
 };
 
 }  // namespace qe

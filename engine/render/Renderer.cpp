@@ -19,24 +19,6 @@ namespace {
 constexpr const char* kTag = "render";
 constexpr uint32_t kMaxBatchVertices = 65536;  // 16-bit indices
 constexpr int kStride = int(sizeof(V3F_C4B_T2F));
-
-// Program keys and uniform and attribute names as strings made once: the look-ups take
-// std::string, and a key longer than the small-string buffer would cost a heap block per
-// draw.
-struct Names {
-  std::string program2D = GLProgram::SHADER_POSITION_TEXTURE_COLOR;
-  std::string programLit = GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE;
-  std::string programUnlit = GLProgram::SHADER_3D_POSITION_TEXTURE;
-  std::string sampler0 = GLProgram::UNIFORM_NAME_SAMPLER0;
-  std::string colour = GLProgram::UNIFORM_NAME_COLOR;
-  std::string position = GLProgram::ATTRIBUTE_NAME_POSITION;
-  std::string vertexColour = GLProgram::ATTRIBUTE_NAME_COLOR;
-  std::string texCoord = GLProgram::ATTRIBUTE_NAME_TEX_COORD;
-};
-const Names& names() {
-  static const Names n;
-  return n;
-}
 }  // namespace
 
 Camera Camera::forDesign(Size design, float fovYDegrees) {
@@ -267,19 +249,19 @@ void Renderer::drawBatch(Queue& q, size_t index) {
     program = b.programState->getProgram();
     b.programState->apply(Mat4{});
   } else {
-    program = ProgramCache::getInstance()->getProgram(names().program2D);
+    program = ProgramCache::getInstance()->getProgram(GLProgram::SHADER_POSITION_TEXTURE_COLOR);
     if (!program) return;
     program->use();
     program->setBuiltinUniforms(Mat4{});
   }
-  program->setUniformInt(program->getUniformLocation(names().sampler0), 0);
+  program->setUniformInt(program->getUniformLocation(GLProgram::UNIFORM_NAME_SAMPLER0), 0);
   Texture2D* tex = b.texture ? b.texture : getWhiteTexture();
   state_.bindTexture(0, tex ? tex->getName() : 0);
   state_.bindBuffer(BufferTarget::Array, streamVbo_);
   state_.bindBuffer(BufferTarget::ElementArray, streamIbo_);
-  int pos = program->getAttribLocation(names().position);
-  int col = program->getAttribLocation(names().vertexColour);
-  int uv = program->getAttribLocation(names().texCoord);
+  int pos = program->getAttribLocation(GLProgram::ATTRIBUTE_NAME_POSITION);
+  int col = program->getAttribLocation(GLProgram::ATTRIBUTE_NAME_COLOR);
+  int uv = program->getAttribLocation(GLProgram::ATTRIBUTE_NAME_TEX_COORD);
   uint32_t mask = 0;
   for (int loc : {pos, col, uv})
     if (loc >= 0 && loc < RenderState::kMaxAttribs) mask |= 1u << unsigned(loc);
@@ -315,15 +297,16 @@ void Renderer::drawMesh(const MeshCommand& cmd) {
     program = ps->getProgram();
     ps->apply(cmd.getTransform());
   } else {
-    const std::string& key = mesh->hasAttrib(VertexAttribKind::Normal) ? names().programLit : names().programUnlit;
+    const char* key = mesh->hasAttrib(VertexAttribKind::Normal) ? GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE
+                                                                 : GLProgram::SHADER_3D_POSITION_TEXTURE;
     program = ProgramCache::getInstance()->getProgram(key);
     if (!program) return;
     program->use();
     program->setBuiltinUniforms(cmd.getTransform());
   }
   const float colour[4] = {c.r, c.g, c.b, c.a};
-  program->setUniform(program->getUniformLocation(names().colour), UniformType::Vec4, colour);
-  program->setUniformInt(program->getUniformLocation(names().sampler0), 0);
+  program->setUniform(program->getUniformLocation(GLProgram::UNIFORM_NAME_COLOR), UniformType::Vec4, colour);
+  program->setUniformInt(program->getUniformLocation(GLProgram::UNIFORM_NAME_SAMPLER0), 0);
   Texture2D* tex = cmd.getTexture() ? cmd.getTexture() : getWhiteTexture();
   state_.bindTexture(0, tex ? tex->getName() : 0);
 
