@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "AllocationCounter.h"
-#include "Bullets.h"
-#include "GameControllers.h"
-#include "GameGlobal.h"
-#include "GameLayer.h"
-#include "MainScen.h"
-#include "Player.h"
+#include "craft/Bullets.h"
+#include "battle/GameControllers.h"
+#include "app/GameGlobal.h"
+#include "battle/GameLayer.h"
+#include "battle/MainScen.h"
+#include "craft/Player.h"
 #include "QuietBackend.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"

@@ -42,8 +42,8 @@
 #include <thread>
 #include <vector>
 
-#include "LoadingScene.h"
-#include "MainScen.h"
+#include "screens/LoadingScene.h"
+#include "battle/MainScen.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/3d/Mesh.h"
+#include "engine/render/Mesh.h"
 #include "engine/3d/MeshLoader.h"
 #include "engine/base/Log.h"
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "GameEntity.h"
+#include "craft/GameEntity.h"
 #include "Host.h"
-#include "MainScen.h"
-#include "Player.h"
+#include "battle/MainScen.h"
+#include "craft/Player.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "engine/3d/Mesh.h"
+#include "engine/render/Mesh.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/formats/C3b.h"

@@ -3,7 +3,7 @@
 // back-face culling, tinted by its displayed colour and opacity, at its global z-order.
 #include <string>
 
-#include "engine/3d/Mesh.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RenderCommand.h"
 #include "engine/scene/Node.h"
 

@@ -8,7 +8,6 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/TransitionScene.h"
 
 namespace qe {
 
@@ -198,8 +197,8 @@ namespace {
 // Draw order of the nodes that have listeners: later in the walk = drawn on top.
 void walk(const Node* n, const std::unordered_set<const Node*>& wanted, std::unordered_map<const Node*, uint64_t>& out,
           uint64_t& counter) {
-  if (auto* t = dynamic_cast<const TransitionScene*>(n)) {
-    if (t->getInScene()) walk(t->getInScene(), wanted, out, counter);
+  if (const Node* standIn = n->getInputStandIn(); standIn != n) {
+    if (standIn) walk(standIn, wanted, out, counter);
     return;
   }
   const auto& ch = n->getChildren();

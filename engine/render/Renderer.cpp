@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/3d/Mesh.h"
+#include "engine/render/Mesh.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Image.h"

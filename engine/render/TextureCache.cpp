@@ -4,7 +4,6 @@
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
-#include "engine/scene/SceneManager.h"
 
 namespace qe {
 
@@ -115,13 +114,13 @@ void TextureCache::addImageAsync(const std::string& path, Callback callback) {
   auto job = std::make_shared<Job>();
   job->key = key;
   job->callbacks.push_back(std::move(callback));
-  if (poster_) {
-    job->poster = poster_;
-  } else {
-    // Captured here, on the main thread: the worker must not create the scene manager.
-    SceneManager* sm = SceneManager::getInstance();
-    job->poster = [sm](std::function<void()> fn) { sm->runOnMainThread(std::move(fn)); };
+  if (!poster_) {
+    // Nothing would ever run the completion on the main thread: fail now, not never.
+    log(LogPriority::Error, "TextureCache", "no main-thread poster set; cannot load '%s' in the background", path.c_str());
+    if (callback) callback(nullptr);
+    return;
   }
+  job->poster = poster_;
   pending_[key] = job;
   {
     std::lock_guard<std::mutex> lock(mutex_);

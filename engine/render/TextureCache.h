@@ -1,8 +1,8 @@
 #pragma once
 // Textures by file, loaded once. Keys are the full paths FileUtils resolves; a look-up
 // by the name used to load also works. Background loads decode on one worker thread and
-// upload on the main thread: the completion runs there, inside a frame step (posted with
-// SceneManager::runOnMainThread), exactly once per request, with null when the load failed.
+// upload on the main thread: the completion runs there, inside a frame step (posted through
+// the main-thread poster the scene manager installs), exactly once per request, with null when the load failed.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -23,7 +23,8 @@ class Image;
 class TextureCache {
  public:
   using Callback = std::function<void(Texture2D*)>;
-  // Hands a function to the main thread; the default uses SceneManager::runOnMainThread.
+  // Hands a function to the main thread; the scene manager installs one that runs it at its
+  // next frame. Without one, background loads fail at once.
   using MainThreadPoster = std::function<void(std::function<void()>)>;
 
   static TextureCache* getInstance();

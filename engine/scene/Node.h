@@ -141,6 +141,9 @@ class Node : public Ref {
 
   // --- appearance -----------------------------------------------------------------------
   virtual void setVisible(bool v) { visible_ = v; }
+  // Whose subtree orders touches in our place: normally ourselves; a transition passes them
+  // to the scene coming in (null while there is none).
+  virtual const Node* getInputStandIn() const { return this; }
   bool isVisible() const { return visible_; }
   virtual void setOpacity(uint8_t o);
   uint8_t getOpacity() const { return opacity_; }

@@ -30,6 +30,8 @@ SceneManager::SceneManager()
       dispatcher_(std::make_unique<EventDispatcher>()) {
   // Actions step first in every frame, before updates and timers.
   scheduler_->scheduleUpdate(actionManager_.get(), &updateActions, Scheduler::PRIORITY_SYSTEM, false);
+  // Background texture loads finish inside our frame step, where GL may be used.
+  TextureCache::getInstance()->setMainThreadPoster([this](std::function<void()> fn) { runOnMainThread(std::move(fn)); });
 }
 
 SceneManager::~SceneManager() = default;
@@ -39,6 +41,7 @@ void SceneManager::destroyInstance() {
   if (!sm) return;
   // The texture worker posts its completions to this instance: stop it first.
   TextureCache::getInstance()->shutdown();
+  TextureCache::getInstance()->setMainThreadPoster(nullptr);
   // Scenes exit while the instance is still reachable: nodes unschedule through it.
   if (sm->running_) {
     RefPtr<Scene> s = std::move(sm->running_);

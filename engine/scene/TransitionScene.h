@@ -15,6 +15,7 @@ class TransitionScene : public Scene {
   virtual bool initWithDuration(float duration, Scene* scene);
 
   Scene* getInScene() const { return in_.get(); }
+  const Node* getInputStandIn() const override { return in_.get(); }
   Scene* getOutScene() const { return out_.get(); }
   float getDuration() const { return duration_; }
   // 0 at the start, 1 at the end.

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "GameControllers.h"
-#include "GameGlobal.h"
-#include "GameLayer.h"
+#include "battle/GameControllers.h"
+#include "app/GameGlobal.h"
+#include "battle/GameLayer.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Random.h"

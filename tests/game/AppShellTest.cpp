@@ -1,10 +1,10 @@
 // The application: launch steps with and without a view, and the lifecycle answers.
 #include <gtest/gtest.h>
 
-#include "AppShell.h"
+#include "app/AppShell.h"
 #include "GameTestEnv.h"
 #include "LogCapture.h"
-#include "MainScen.h"
+#include "battle/MainScen.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/FileUtils.h"
 #include "engine/platform/Application.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Audio.h"
+#include "battle/Audio.h"
 #include "GameTestEnv.h"
 #include "engine/audio/AudioEngine.h"
 

@@ -1,9 +1,9 @@
 #include <cmath>
 
-#include "BigDude.h"
-#include "Bullets.h"
+#include "craft/BigDude.h"
+#include "craft/Bullets.h"
 #include "EnemyStage.h"
-#include "GameLayer.h"
+#include "battle/GameLayer.h"
 #include "engine/audio/AudioEngine.h"
 
 namespace {

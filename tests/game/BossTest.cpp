@@ -1,9 +1,9 @@
 #include <cmath>
 
-#include "Boss.h"
-#include "Bullets.h"
+#include "craft/Boss.h"
+#include "craft/Bullets.h"
 #include "EnemyStage.h"
-#include "GameLayer.h"
+#include "battle/GameLayer.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/events/NotificationCentre.h"
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "Bullets.h"
-#include "GameControllers.h"
-#include "GameResources.h"
-#include "GameGlobal.h"
-#include "EffectSprite3D.h"
+#include "craft/Bullets.h"
+#include "battle/GameControllers.h"
+#include "app/GameResources.h"
+#include "app/GameGlobal.h"
+#include "effects/EffectSprite3D.h"
 #include "GameTestEnv.h"
-#include "ParticleManager.h"
-#include "Pickups.h"
+#include "effects/ParticleManager.h"
+#include "effects/Pickups.h"
 #include "engine/2d/ParticleSystem.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/platform/SettingsStore.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "Cj.h"
+#include "screens/Cj.h"
 #include "MenuTestHelpers.h"
-#include "SUpgrade.h"
+#include "screens/SUpgrade.h"
 #include "engine/2d/Label.h"
 #include "engine/platform/SettingsStore.h"
 

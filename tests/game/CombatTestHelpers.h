@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "EffectManager.h"
+#include "effects/EffectManager.h"
 #include "engine/audio/AudioEngine.h"
 
 // Effects of one kind now showing on the effect layer.

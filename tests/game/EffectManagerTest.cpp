@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "EffectManager.h"
+#include "effects/EffectManager.h"
 #include "EnemyStage.h"
 #include "engine/2d/Sprite.h"
 #include "engine/render/GLES2Backend.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "EffectSprite3D.h"
-#include "GameEntity.h"
+#include "effects/EffectSprite3D.h"
+#include "craft/GameEntity.h"
 #include "GameTestEnv.h"
-#include "engine/3d/Mesh.h"
+#include "engine/render/Mesh.h"
 #include "engine/3d/Sprite3D.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLES2Backend.h"

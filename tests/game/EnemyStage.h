@@ -6,12 +6,12 @@
 // being empty unless they say so).
 #include <cmath>
 
-#include "EffectManager.h"
-#include "GameControllers.h"
-#include "GameResources.h"
+#include "effects/EffectManager.h"
+#include "battle/GameControllers.h"
+#include "app/GameResources.h"
 #include "GameTestEnv.h"
-#include "ParticleManager.h"
-#include "GameEntity.h"
+#include "effects/ParticleManager.h"
+#include "craft/GameEntity.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/Layer.h"

@@ -1,9 +1,9 @@
 #include <cmath>
 
-#include "Bullets.h"
+#include "craft/Bullets.h"
 #include "EnemyStage.h"
-#include "Fodder.h"
-#include "GameLayer.h"
+#include "craft/Fodder.h"
+#include "battle/GameLayer.h"
 #include "engine/platform/SettingsStore.h"
 
 namespace {

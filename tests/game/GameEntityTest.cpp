@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "EffectManager.h"
-#include "GameEntity.h"
+#include "effects/EffectManager.h"
+#include "craft/GameEntity.h"
 #include "CombatTestHelpers.h"
 #include "GameTestEnv.h"
-#include "MainScen.h"
+#include "battle/MainScen.h"
 #include "engine/2d/Label.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/scene/Layer.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "GameGlobal.h"
+#include "app/GameGlobal.h"
 #include "GameTestEnv.h"
 #include "engine/platform/SettingsStore.h"
 

@@ -2,13 +2,13 @@
 
 #include <set>
 
-#include "Bullets.h"
-#include "GameControllers.h"
-#include "GameLayer.h"
-#include "GameMap.h"
+#include "craft/Bullets.h"
+#include "battle/GameControllers.h"
+#include "battle/GameLayer.h"
+#include "battle/GameMap.h"
 #include "GameTestEnv.h"
-#include "MainScen.h"
-#include "Player.h"
+#include "battle/MainScen.h"
+#include "craft/Player.h"
 #include "engine/2d/MotionStreak.h"
 #include "engine/2d/ParticleSystem.h"
 #include "engine/2d/SpriteFrame.h"

@@ -1,13 +1,13 @@
 #include <cmath>
 #include <vector>
 
-#include "BigDude.h"
-#include "Boss.h"
-#include "Fodder.h"
+#include "craft/BigDude.h"
+#include "craft/Boss.h"
+#include "craft/Fodder.h"
 #include "EnemyStage.h"
-#include "GameControllers.h"
-#include "GameLayer.h"
-#include "Player.h"
+#include "battle/GameControllers.h"
+#include "battle/GameLayer.h"
+#include "craft/Player.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
 #include "engine/platform/SettingsStore.h"

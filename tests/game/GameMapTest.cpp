@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "GameMap.h"
+#include "battle/GameMap.h"
 #include "GameTestEnv.h"
 #include "engine/2d/TMXTiledMap.h"
 #include "engine/base/FileUtils.h"

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "HelloWorld.h"
-#include "LicenseLayer.h"
+#include "screens/HelloWorld.h"
+#include "screens/LicenseLayer.h"
 #include "MenuTestHelpers.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/base/FileUtils.h"

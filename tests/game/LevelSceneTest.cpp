@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "GameGlobal.h"
-#include "GameLayer.h"
-#include "LevelScene.h"
-#include "LoadingScene.h"
-#include "MainScen.h"
+#include "app/GameGlobal.h"
+#include "battle/GameLayer.h"
+#include "screens/LevelScene.h"
+#include "screens/LoadingScene.h"
+#include "battle/MainScen.h"
 #include "MenuTestHelpers.h"
 #include "engine/2d/Menu.h"
 #include "engine/2d/ParticleSystem.h"

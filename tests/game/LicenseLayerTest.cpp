@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "LicenseLayer.h"
+#include "screens/LicenseLayer.h"
 #include "MenuTestHelpers.h"
 #include "engine/2d/Sprite.h"
 #include "engine/scene/Layer.h"

@@ -8,13 +8,13 @@
 #include <set>
 #include <string>
 
-#include "GameControllers.h"
-#include "EffectSprite3D.h"
+#include "battle/GameControllers.h"
+#include "effects/EffectSprite3D.h"
 #include "GameTestEnv.h"
-#include "LevelScene.h"
-#include "LoadingScene.h"
-#include "MainScen.h"
-#include "ParticleManager.h"
+#include "screens/LevelScene.h"
+#include "screens/LoadingScene.h"
+#include "battle/MainScen.h"
+#include "effects/ParticleManager.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteFrame.h"
@@ -70,7 +70,9 @@ class LoadingSceneTest : public GameTestEnv {
     auto* cache = qe::TextureCache::getInstance();
     cache->waitForWorker();
     deliverAll();
-    cache->setMainThreadPoster(nullptr);
+    // Back to the scene manager's own poster.
+    qe::SceneManager* sm = qe::SceneManager::getInstance();
+    cache->setMainThreadPoster([sm](std::function<void()> fn) { sm->runOnMainThread(std::move(fn)); });
     if (!assetDir_.empty()) std::filesystem::remove_all(assetDir_);
     GameTestEnv::TearDown();
   }

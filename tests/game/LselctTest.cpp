@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "LevelScene.h"
-#include "Lselct.h"
+#include "screens/LevelScene.h"
+#include "screens/Lselct.h"
 #include "MenuTestHelpers.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/ui/Widget.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "GameLayer.h"
-#include "GameOverLayer.h"
-#include "MainScen.h"
-#include "MOGOAd.h"
+#include "battle/GameLayer.h"
+#include "screens/GameOverLayer.h"
+#include "battle/MainScen.h"
+#include "ads/MOGOAd.h"
 #include "MenuTestHelpers.h"
 #include "engine/2d/Menu.h"
 #include "engine/platform/Jni.h"

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "Audio.h"
-#include "GameGlobal.h"
-#include "GameLayer.h"
+#include "battle/Audio.h"
+#include "app/GameGlobal.h"
+#include "battle/GameLayer.h"
 #include "GameTestEnv.h"
-#include "MainScen.h"
-#include "PauseGameDialogLayer.h"
+#include "battle/MainScen.h"
+#include "battle/PauseGameDialogLayer.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Menu.h"
 #include "engine/2d/ProgressBar.h"

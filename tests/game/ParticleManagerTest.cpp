@@ -5,7 +5,7 @@
 #include <string>
 
 #include "GameTestEnv.h"
-#include "ParticleManager.h"
+#include "effects/ParticleManager.h"
 #include "engine/base/Log.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "GameGlobal.h"
-#include "GameLayer.h"
+#include "app/GameGlobal.h"
+#include "battle/GameLayer.h"
 #include "GameTestEnv.h"
-#include "HelloWorld.h"
-#include "MainScen.h"
-#include "PauseGameDialogLayer.h"
-#include "Player.h"
+#include "screens/HelloWorld.h"
+#include "battle/MainScen.h"
+#include "battle/PauseGameDialogLayer.h"
+#include "craft/Player.h"
 #include "engine/2d/Menu.h"
 #include "engine/2d/Sprite.h"
 #include "engine/events/EventDispatcher.h"

@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "EffectSprite3D.h"
+#include "effects/EffectSprite3D.h"
 #include "EnemyStage.h"
-#include "Pickups.h"
+#include "effects/Pickups.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <cmath>
 
-#include "Bullets.h"
-#include "GameControllers.h"
-#include "GameGlobal.h"
-#include "GameLayer.h"
-#include "MainScen.h"
-#include "Player.h"
+#include "craft/Bullets.h"
+#include "battle/GameControllers.h"
+#include "app/GameGlobal.h"
+#include "battle/GameLayer.h"
+#include "battle/MainScen.h"
+#include "craft/Player.h"
 #include "GameTestEnv.h"
 #include "engine/2d/MotionStreak.h"
 #include "engine/2d/ParticleSystem.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "GameGlobal.h"
+#include "app/GameGlobal.h"
 #include "MenuTestHelpers.h"
-#include "SUpgrade.h"
+#include "screens/SUpgrade.h"
 #include "engine/2d/Label.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/ui/Widget.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "MenuTestHelpers.h"
-#include "Setting.h"
+#include "screens/Setting.h"
 #include "engine/2d/Sprite.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/platform/SettingsStore.h"

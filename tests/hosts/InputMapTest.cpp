@@ -4,7 +4,7 @@
 
 #include "GameTestEnv.h"
 #include "InputMap.h"
-#include "Player.h"
+#include "craft/Player.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"

@@ -21,7 +21,7 @@
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/TMXParser.h"
 #include "engine/2d/TMXTiledMap.h"
-#include "engine/3d/Mesh.h"
+#include "engine/render/Mesh.h"
 #include "engine/3d/MeshLoader.h"
 #include "engine/3d/Sprite3D.h"
 #include "engine/audio/AudioEngine.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "../engine/render/RenderTestUtil.h"
-#include "EffectSprite3D.h"
-#include "GameEntity.h"
+#include "effects/EffectSprite3D.h"
+#include "craft/GameEntity.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/Scene.h"

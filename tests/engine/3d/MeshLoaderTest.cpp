@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "../render/RenderTestUtil.h"
-#include "engine/3d/Mesh.h"
+#include "engine/render/Mesh.h"
 #include "engine/3d/MeshLoader.h"
 #include "engine/base/FileUtils.h"
 #include "engine/formats/C3b.h"

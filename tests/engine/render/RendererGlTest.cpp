@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "RenderTestUtil.h"
-#include "engine/3d/Mesh.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Image.h"
 #include "engine/render/ProgramState.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "RenderTestUtil.h"
-#include "engine/3d/Mesh.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/ProgramState.h"
