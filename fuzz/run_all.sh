@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target with clang in a build of its own and runs each one briefly.
 # Corpora are kept in the build folder, so each run starts where the last one stopped; the
-# generated asset set (when a normal build made it) seeds them with well-formed files.
+# generated asset set (when a normal build made it) and fuzz/seeds/<target>/ seed them with
+# well-formed files.
 #   QARVO_FUZZ_BUILD_DIR  build folder (default build-fuzz)
 #   QARVO_FUZZ_SECONDS    time per target (default 20)
 #   QARVO_ASSET_DIR       assets to seed from (default build/assets)
@@ -18,12 +19,13 @@ cmake --build "$BUILD" -j"${QARVO_JOBS:-$(nproc)}" --target fuzzers
 # target -> file patterns of the assets that seed it
 declare -A SEEDS=(
   [fuzz_tmx]="*.tmx *.tsx" [fuzz_bmfont]="*.fnt" [fuzz_layout]="*.csb" [fuzz_obj]="*.obj"
-  [fuzz_c3b]="*.c3b" [fuzz_plist]="*.plist" [fuzz_settings]=""
+  [fuzz_c3b]="*.c3b" [fuzz_plist]="*.plist" [fuzz_settings]="" [fuzz_script]=""
 )
 failed=()
-for name in fuzz_tmx fuzz_bmfont fuzz_layout fuzz_obj fuzz_c3b fuzz_plist fuzz_settings; do
+for name in fuzz_tmx fuzz_bmfont fuzz_layout fuzz_obj fuzz_c3b fuzz_plist fuzz_settings fuzz_script; do
   corpus="$BUILD/corpus/$name"
   mkdir -p "$corpus" "$BUILD/artifacts"
+  if [ -d "fuzz/seeds/$name" ]; then cp -n fuzz/seeds/"$name"/* "$corpus/"; fi
   if [ -d "$ASSETS" ] && [ -n "${SEEDS[$name]}" ]; then
     for pat in ${SEEDS[$name]}; do
       find "$ASSETS" -name "$pat" -size -64k -exec cp -n {} "$corpus/" \; 2>/dev/null || true
