@@ -20,9 +20,11 @@ cmake --build "$BUILD" -j"${QARVO_JOBS:-$(nproc)}" --target fuzzers
 declare -A SEEDS=(
   [fuzz_tmx]="*.tmx *.tsx" [fuzz_bmfont]="*.fnt" [fuzz_layout]="*.csb" [fuzz_obj]="*.obj"
   [fuzz_c3b]="*.c3b" [fuzz_plist]="*.plist" [fuzz_settings]="" [fuzz_script]=""
+  [fuzz_image]="*.png *.jpg"
 )
 failed=()
-for name in fuzz_tmx fuzz_bmfont fuzz_layout fuzz_obj fuzz_c3b fuzz_plist fuzz_settings fuzz_script; do
+for name in fuzz_tmx fuzz_bmfont fuzz_layout fuzz_obj fuzz_c3b fuzz_plist fuzz_settings fuzz_script \
+    fuzz_image; do
   corpus="$BUILD/corpus/$name"
   mkdir -p "$corpus" "$BUILD/artifacts"
   if [ -d "fuzz/seeds/$name" ]; then cp -n fuzz/seeds/"$name"/* "$corpus/"; fi
