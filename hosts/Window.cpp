@@ -73,17 +73,16 @@ bool haveDisplay() {
   return (x && *x) || (w && *w);
 }
 
-}  // namespace
-
-int runWindow(Host& host) {
-  const Options& o = host.options();
+// The player may only ask for a window that draws, on a display that exists.
+void checkCanOpenWindow(const Options& o) {
   if (!haveDisplay())
     throw HostError{kExitEnvironment, "no display (DISPLAY and WAYLAND_DISPLAY are unset): "
                                       "run with --headless, or ./scripts/play.sh for the demo"};
   if (o.renderer == "null")
     throw HostError{kExitUsage, "--renderer null needs --headless (a window draws with GL)"};
-  host.prepare(true);
+}
 
+void startSdl() {
   // A touch screen's fingers arrive as fingers only, the mouse only as the mouse.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -103,10 +102,10 @@ int runWindow(Host& host) {
     throw HostError{kExitEnvironment, "no usable display (" + where +
                                           " cannot be opened): run with --headless, or ./scripts/play.sh for the demo"};
   }
+}
 
-  qe::AudioEngine::getInstance()->setBackend(qe::createSdlMixerAudioBackend());
-
-  host.createApplication();
+// The frame buffer the application asked for, as a GLES2 context.
+void requestContextAttributes() {
   qe::GLContextAttrs attrs = qe::GLView::getGLContextAttrs();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -118,196 +117,303 @@ int runWindow(Host& host) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
 
-  // The game's own window wishes (760 x 2/3 wide, 760 high) are applied by the view factory
-  // below; the window opens with them already so it does not jump.
-  const int kWidth = static_cast<int>(760.0 * 2.0 / 3.0), kHeight = 760;
-  SDL_Window* window = SDL_CreateWindow("Qarvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        kWidth, kHeight,
-                                        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!window) {
+// The game's own window wishes (760 x 2/3 wide, 760 high) are applied by the view factory;
+// the window opens with them already so it does not jump.
+const int kWidth = static_cast<int>(760.0 * 2.0 / 3.0), kHeight = 760;
+
+// One windowed run: the window and its context, the pads and fingers held, the frame loop.
+class WindowRun {
+ public:
+  explicit WindowRun(Host& host) : host_(host), o_(host.options()) {}
+
+  void openWindowAndContext();
+  void installRenderer();
+  void watchPads();
+  void launchGame();
+  void runFrames();
+  int shutdown();
+
+ private:
+  // False once the player asked to quit.
+  bool pollEvents();
+  void handleWindowEvent(const SDL_WindowEvent& e, bool& quit);
+  void handleMouse(const SDL_Event& ev);
+  void handleFinger(const SDL_Event& ev);
+  void handleKey(const SDL_KeyboardEvent& k);
+  void handlePadEvent(const SDL_Event& ev);
+  void openPad(int index);
+  // Runs one frame and shows it when `drawing`; false when the run is over.
+  bool stepFrame(bool drawing);
+  void waitForNextFrame(Uint64 frameStart, bool drawing);
+
+  Host& host_;
+  const Options& o_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  bool vsync_ = false;
+  SdlView* view_ = nullptr;
+  qe::RefPtr<SdlView> viewRef_;
+  qe::SceneManager* sm_ = nullptr;
+  std::map<SDL_JoystickID, Pad> pads_;
+  std::map<SDL_FingerID, int> fingers_;  // SDL finger -> touch id (1..)
+  bool mouseDown_ = false;
+  uint64_t frame_ = 0;
+  Uint64 freq_ = 0;
+  Uint64 last_ = 0;
+};
+
+void WindowRun::openWindowAndContext() {
+  window_ = SDL_CreateWindow("Qarvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
     std::string why = SDL_GetError();
     SDL_Quit();
     throw HostError{kExitEnvironment, "cannot open the window: " + why + " (try --headless)"};
   }
-  SDL_GLContext context = SDL_GL_CreateContext(window);
-  if (!context) {
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
     std::string why = SDL_GetError();
-    SDL_DestroyWindow(window);
+    SDL_DestroyWindow(window_);
     SDL_Quit();
     throw HostError{kExitEnvironment, "cannot make a GLES2 context: " + why};
   }
-  SDL_GL_MakeCurrent(window, context);
-  bool vsync = SDL_GL_SetSwapInterval(1) == 0;
+  SDL_GL_MakeCurrent(window_, context_);
+  vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+}
 
+void WindowRun::installRenderer() {
   auto backend = std::make_unique<qe::GLES2Backend>();
   backend->setDefaultFramebuffer(0);
   qe::Renderer* renderer = qe::Renderer::getInstance();
   renderer->setBackend(std::move(backend));
-  qe::SceneManager* sm = qe::SceneManager::getInstance();
-  sm->setRenderer(renderer);
+  sm_ = qe::SceneManager::getInstance();
+  sm_->setRenderer(renderer);
+}
 
-  std::map<SDL_JoystickID, Pad> pads;
-  auto openPad = [&](int index) {
-    if (!SDL_IsGameController(index)) return;
-    SDL_GameController* gc = SDL_GameControllerOpen(index);
-    if (!gc) return;
-    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
-    if (pads.count(id)) {
-      SDL_GameControllerClose(gc);
-      return;
-    }
-    pads[id].controller = gc;
-    const char* name = SDL_GameControllerName(gc);
-    host.controllerConnected(id + 1, name ? name : "pad");
-  };
-  sm->getEventDispatcher()->setControllerDiscoveryHandler([&] {
+void WindowRun::openPad(int index) {
+  if (!SDL_IsGameController(index)) return;
+  SDL_GameController* gc = SDL_GameControllerOpen(index);
+  if (!gc) return;
+  SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
+  if (pads_.count(id)) {
+    SDL_GameControllerClose(gc);
+    return;
+  }
+  pads_[id].controller = gc;
+  const char* name = SDL_GameControllerName(gc);
+  host_.controllerConnected(id + 1, name ? name : "pad");
+}
+
+void WindowRun::watchPads() {
+  sm_->getEventDispatcher()->setControllerDiscoveryHandler([this] {
     for (int i = 0; i < SDL_NumJoysticks(); ++i) openPad(i);
   });
+}
 
-  SdlView* view = qe::createWithInit<SdlView>(window, std::string("Qarvo"),
-                                              qe::Rect(0, 0, static_cast<float>(kWidth), kHeight));
-  qe::RefPtr<SdlView> viewRef(view);
-  qe::GLView::setFactory([&](const std::string& title, const qe::Rect& rect, float) -> qe::GLView* {
-    SDL_SetWindowTitle(window, title.c_str());
+// The application's launch, with its view requests answered by the one window.
+void WindowRun::launchGame() {
+  view_ = qe::createWithInit<SdlView>(window_, std::string("Qarvo"),
+                                      qe::Rect(0, 0, static_cast<float>(kWidth), kHeight));
+  viewRef_.reset(view_);
+  qe::GLView::setFactory([this](const std::string& title, const qe::Rect& rect, float) -> qe::GLView* {
+    SDL_SetWindowTitle(window_, title.c_str());
     if (rect.size.width >= 1 && rect.size.height >= 1)
-      SDL_SetWindowSize(window, static_cast<int>(rect.size.width), static_cast<int>(rect.size.height));
-    view->syncFrameSize();
-    return view;
+      SDL_SetWindowSize(window_, static_cast<int>(rect.size.width), static_cast<int>(rect.size.height));
+    view_->syncFrameSize();
+    return view_;
   });
-  host.finishLaunching();
+  host_.finishLaunching();
   qe::GLView::setFactory(nullptr);
-  if (!sm->getOpenGLView()) sm->setOpenGLView(view);
+  if (!sm_->getOpenGLView()) sm_->setOpenGLView(view_);
+}
 
-  std::map<SDL_FingerID, int> fingers;  // SDL finger -> touch id (1..)
-  bool mouseDown = false;
-  bool quit = false;
-  uint64_t frame = 0;
-  Uint64 freq = SDL_GetPerformanceFrequency();
-  Uint64 last = SDL_GetPerformanceCounter();
-  while (!quit) {
+void WindowRun::runFrames() {
+  freq_ = SDL_GetPerformanceFrequency();
+  last_ = SDL_GetPerformanceCounter();
+  for (;;) {
     Uint64 frameStart = SDL_GetPerformanceCounter();
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-      switch (ev.type) {
-        case SDL_QUIT: quit = true; break;
-        case SDL_WINDOWEVENT:
-          switch (ev.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED: view->syncFrameSize(); break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-            case SDL_WINDOWEVENT_MINIMIZED: host.enterBackground(); break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-            case SDL_WINDOWEVENT_RESTORED: host.enterForeground(); break;
-            case SDL_WINDOWEVENT_CLOSE: quit = true; break;
-          }
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-          if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
-            mouseDown = true;
-            host.touchBegan(0, view->windowToDesign(ev.button.x, ev.button.y));
-          }
-          break;
-        case SDL_MOUSEMOTION:
-          if (mouseDown && ev.motion.which != SDL_TOUCH_MOUSEID)
-            host.touchMoved(0, view->windowToDesign(ev.motion.x, ev.motion.y));
-          break;
-        case SDL_MOUSEBUTTONUP:
-          if (ev.button.button == SDL_BUTTON_LEFT && mouseDown) {
-            mouseDown = false;
-            host.touchEnded(0, view->windowToDesign(ev.button.x, ev.button.y));
-          }
-          break;
-        case SDL_FINGERDOWN: {
-          int id = 1;
-          while (std::any_of(fingers.begin(), fingers.end(), [&](auto& f) { return f.second == id; })) ++id;
-          fingers[ev.tfinger.fingerId] = id;
-          host.touchBegan(id, view->normalisedToDesign(ev.tfinger.x, ev.tfinger.y));
-          break;
-        }
-        case SDL_FINGERMOTION: {
-          auto it = fingers.find(ev.tfinger.fingerId);
-          if (it != fingers.end()) host.touchMoved(it->second, view->normalisedToDesign(ev.tfinger.x, ev.tfinger.y));
-          break;
-        }
-        case SDL_FINGERUP: {
-          auto it = fingers.find(ev.tfinger.fingerId);
-          if (it != fingers.end()) {
-            host.touchEnded(it->second, view->normalisedToDesign(ev.tfinger.x, ev.tfinger.y));
-            fingers.erase(it);
-          }
-          break;
-        }
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-          if (ev.key.repeat) break;  // held keys repeat in the game's own per-frame update
-          int code = keyCode(ev.key.keysym.sym);
-          if (code) host.controllerKey(kKeyboardDevice, code, ev.type == SDL_KEYDOWN, ev.type == SDL_KEYDOWN ? 1.0f : 0.0f);
-          break;
-        }
-        case SDL_CONTROLLERDEVICEADDED: openPad(ev.cdevice.which); break;
-        case SDL_CONTROLLERDEVICEREMOVED: {
-          auto it = pads.find(ev.cdevice.which);
-          if (it != pads.end()) {
-            SDL_GameControllerClose(it->second.controller);
-            pads.erase(it);
-            host.controllerDisconnected(ev.cdevice.which + 1);
-          }
-          break;
-        }
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-          int code = padButtonCode(ev.cbutton.button);
-          bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
-          if (code) host.controllerKey(ev.cbutton.which + 1, code, down, down ? 1.0f : 0.0f);
-          break;
-        }
-        case SDL_CONTROLLERAXISMOTION: {
-          auto it = pads.find(ev.caxis.which);
-          if (it == pads.end()) break;
-          Pad& p = it->second;
-          AxisEvent a = stickAxis(ev.caxis.axis, ev.caxis.value);
-          float& last = a.code == kAxisVertical ? p.axisV : p.axisH;
-          if (a.code && a.value != last) {
-            last = a.value;
-            host.controllerAxis(ev.caxis.which + 1, a.code, a.value);
-          }
-          break;
-        }
-      }
-    }
-    if (quit) break;
+    if (!pollEvents()) break;
+    bool drawing = sm_->isAnimating();
+    if (!stepFrame(drawing)) break;
+    waitForNextFrame(frameStart, drawing);
+  }
+}
 
-    Uint64 now = SDL_GetPerformanceCounter();
-    double elapsed = static_cast<double>(now - last) / static_cast<double>(freq);
-    last = now;
-    // A stall (window dragged, debugger) must not become one huge step.
-    double dt = o.dtSet ? o.dt : std::clamp(elapsed, 0.0, 0.1);
-
-    bool drawing = sm->isAnimating();
-    ++frame;
-    bool goOn = host.runFrame(frame, dt);
-    host.afterFrame(frame);  // screenshots read the back buffer before the swap
-    if (drawing) view->swapBuffers();
-    if (!goOn || view->windowShouldClose()) break;
-    if (o.framesSet && frame >= o.frames) break;
-
-    double interval = sm->getAnimationInterval();
-    double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(freq);
-    if (!drawing) {
-      SDL_WaitEventTimeout(nullptr, 100);  // in the background: wait for the window, not the clock
-    } else if (!vsync || spent < interval * 0.5) {
-      if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+bool WindowRun::pollEvents() {
+  bool quit = false;
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT: quit = true; break;
+      case SDL_WINDOWEVENT: handleWindowEvent(ev.window, quit); break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEMOTION:
+      case SDL_MOUSEBUTTONUP: handleMouse(ev); break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: handleFinger(ev); break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: handleKey(ev.key); break;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERAXISMOTION: handlePadEvent(ev); break;
     }
   }
+  return !quit;
+}
 
-  int code = host.screenshotFailed() ? kExitEnvironment : kExitOk;
-  shutdownEngine(host);
-  viewRef.reset();
-  for (auto& [id, p] : pads) SDL_GameControllerClose(p.controller);
-  SDL_GL_DeleteContext(context);
-  SDL_DestroyWindow(window);
+void WindowRun::handleWindowEvent(const SDL_WindowEvent& e, bool& quit) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED: view_->syncFrameSize(); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED: host_.enterBackground(); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_RESTORED: host_.enterForeground(); break;
+    case SDL_WINDOWEVENT_CLOSE: quit = true; break;
+  }
+}
+
+// The left button is touch 0; touches SDL turns into mouse events are not counted twice.
+void WindowRun::handleMouse(const SDL_Event& ev) {
+  switch (ev.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
+        mouseDown_ = true;
+        host_.touchBegan(0, view_->windowToDesign(ev.button.x, ev.button.y));
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (mouseDown_ && ev.motion.which != SDL_TOUCH_MOUSEID)
+        host_.touchMoved(0, view_->windowToDesign(ev.motion.x, ev.motion.y));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (ev.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+        mouseDown_ = false;
+        host_.touchEnded(0, view_->windowToDesign(ev.button.x, ev.button.y));
+      }
+      break;
+  }
+}
+
+// Each finger down takes the lowest free touch id from 1.
+void WindowRun::handleFinger(const SDL_Event& ev) {
+  const qe::Vec2 at = view_->normalisedToDesign(ev.tfinger.x, ev.tfinger.y);
+  if (ev.type == SDL_FINGERDOWN) {
+    int id = 1;
+    while (std::any_of(fingers_.begin(), fingers_.end(), [&](auto& f) { return f.second == id; })) ++id;
+    fingers_[ev.tfinger.fingerId] = id;
+    host_.touchBegan(id, at);
+    return;
+  }
+  auto it = fingers_.find(ev.tfinger.fingerId);
+  if (it == fingers_.end()) return;
+  if (ev.type == SDL_FINGERMOTION) {
+    host_.touchMoved(it->second, at);
+  } else {
+    host_.touchEnded(it->second, at);
+    fingers_.erase(it);
+  }
+}
+
+void WindowRun::handleKey(const SDL_KeyboardEvent& k) {
+  if (k.repeat) return;  // held keys repeat in the game's own per-frame update
+  int code = keyCode(k.keysym.sym);
+  bool down = k.type == SDL_KEYDOWN;
+  if (code) host_.controllerKey(kKeyboardDevice, code, down, down ? 1.0f : 0.0f);
+}
+
+// Pads are devices 1.. (their SDL instance id + 1); the keyboard is device 0.
+void WindowRun::handlePadEvent(const SDL_Event& ev) {
+  switch (ev.type) {
+    case SDL_CONTROLLERDEVICEADDED: openPad(ev.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      auto it = pads_.find(ev.cdevice.which);
+      if (it != pads_.end()) {
+        SDL_GameControllerClose(it->second.controller);
+        pads_.erase(it);
+        host_.controllerDisconnected(ev.cdevice.which + 1);
+      }
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      int code = padButtonCode(ev.cbutton.button);
+      bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
+      if (code) host_.controllerKey(ev.cbutton.which + 1, code, down, down ? 1.0f : 0.0f);
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      auto it = pads_.find(ev.caxis.which);
+      if (it == pads_.end()) break;
+      Pad& p = it->second;
+      AxisEvent a = stickAxis(ev.caxis.axis, ev.caxis.value);
+      float& held = a.code == kAxisVertical ? p.axisV : p.axisH;
+      if (a.code && a.value != held) {
+        held = a.value;
+        host_.controllerAxis(ev.caxis.which + 1, a.code, a.value);
+      }
+      break;
+    }
+  }
+}
+
+bool WindowRun::stepFrame(bool drawing) {
+  Uint64 now = SDL_GetPerformanceCounter();
+  double elapsed = static_cast<double>(now - last_) / static_cast<double>(freq_);
+  last_ = now;
+  // A stall (window dragged, debugger) must not become one huge step.
+  double dt = o_.dtSet ? o_.dt : std::clamp(elapsed, 0.0, 0.1);
+
+  ++frame_;
+  bool goOn = host_.runFrame(frame_, dt);
+  host_.afterFrame(frame_);  // screenshots read the back buffer before the swap
+  if (drawing) view_->swapBuffers();
+  if (!goOn || view_->windowShouldClose()) return false;
+  return !(o_.framesSet && frame_ >= o_.frames);
+}
+
+void WindowRun::waitForNextFrame(Uint64 frameStart, bool drawing) {
+  double interval = sm_->getAnimationInterval();
+  double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(freq_);
+  if (!drawing) {
+    SDL_WaitEventTimeout(nullptr, 100);  // in the background: wait for the window, not the clock
+  } else if (!vsync_ || spent < interval * 0.5) {
+    if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+  }
+}
+
+int WindowRun::shutdown() {
+  int code = host_.screenshotFailed() ? kExitEnvironment : kExitOk;
+  shutdownEngine(host_);
+  viewRef_.reset();
+  for (auto& [id, p] : pads_) SDL_GameControllerClose(p.controller);
+  SDL_GL_DeleteContext(context_);
+  SDL_DestroyWindow(window_);
   SDL_Quit();
   return code;
+}
+
+}  // namespace
+
+int runWindow(Host& host) {
+  checkCanOpenWindow(host.options());
+  host.prepare(true);
+  startSdl();
+  qe::AudioEngine::getInstance()->setBackend(qe::createSdlMixerAudioBackend());
+  host.createApplication();
+  requestContextAttributes();
+
+  WindowRun run(host);
+  run.openWindowAndContext();
+  run.installRenderer();
+  run.watchPads();
+  run.launchGame();
+  run.runFrames();
+  return run.shutdown();
 }
 
 }  // namespace qarvo_host
