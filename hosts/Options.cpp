@@ -71,8 +71,182 @@ bool parseSetting(const std::string& key, const std::string& value, SettingValue
   return false;
 }
 
+namespace {
+
+// Each option's handler takes its value (empty for flags) and fills its fields; false with
+// `error` set when the value is wrong.
+using ApplyOption = bool (*)(const std::string& value, Options& o, std::string& error);
+
+bool applyRenderer(const std::string& value, Options& o, std::string& error) {
+  if (value != "gl" && value != "null") {
+    error = "--renderer " + value + ": expected gl or null";
+    return false;
+  }
+  o.renderer = value;
+  return true;
+}
+
+bool applyFrames(const std::string& value, Options& o, std::string& error) {
+  if (!parseUnsigned(value, o.frames)) {
+    error = "--frames " + value + ": expected a whole number";
+    return false;
+  }
+  o.framesSet = true;
+  return true;
+}
+
+bool applyDt(const std::string& value, Options& o, std::string& error) {
+  char* end = nullptr;
+  double dt = std::strtod(value.c_str(), &end);
+  if (value.empty() || *end || !(dt > 0.0) || dt > 10.0) {
+    error = "--dt " + value + ": expected seconds, more than 0 and at most 10";
+    return false;
+  }
+  o.dt = dt;
+  o.dtSet = true;
+  return true;
+}
+
+bool applySeed(const std::string& value, Options& o, std::string& error) {
+  if (!parseUnsigned(value, o.seed)) {
+    error = "--seed " + value + ": expected a whole number";
+    return false;
+  }
+  o.seedSet = true;
+  return true;
+}
+
+bool applySet(const std::string& value, Options& o, std::string& error) {
+  auto eq = value.find('=');
+  if (eq == std::string::npos) {
+    error = "--set " + value + ": expected KEY=VALUE";
+    return false;
+  }
+  SettingValue sv;
+  if (!parseSetting(value.substr(0, eq), value.substr(eq + 1), sv, error)) return false;
+  o.sets.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+  return true;
+}
+
+bool applyJavaClassPath(const std::string& value, Options& o, std::string&) {
+  o.javaClassPath = value;
+  o.javaClassPathSet = true;
+  return true;
+}
+
+bool applyDump(const std::string& value, Options& o, std::string& error) {
+  if (value.rfind("every:", 0) == 0) {
+    if (!parseUnsigned(value.substr(6), o.dumpEvery) || o.dumpEvery == 0) {
+      error = "--dump " + value + ": every:N needs N of at least 1";
+      return false;
+    }
+    return true;
+  }
+  std::stringstream ss(value);
+  std::string item;
+  bool any = false;
+  while (std::getline(ss, item, ',')) {
+    uint64_t f = 0;
+    if (!parseUnsigned(item, f) || f == 0) {
+      error = "--dump " + value + ": '" + item + "' is not a frame number (frames count from 1)";
+      return false;
+    }
+    o.dumpFrames.insert(f);
+    any = true;
+  }
+  if (!any) {
+    error = "--dump needs frame numbers or every:N";
+    return false;
+  }
+  return true;
+}
+
+bool applyScreenshot(const std::string& value, Options& o, std::string& error) {
+  auto colon = value.find(':');
+  ScreenshotRequest r;
+  if (colon == std::string::npos || !parseUnsigned(value.substr(0, colon), r.frame) || r.frame == 0 ||
+      colon + 1 >= value.size()) {
+    error = "--screenshot " + value + ": expected FRAME:PATH with FRAME from 1";
+    return false;
+  }
+  r.path = value.substr(colon + 1);
+  o.screenshots.push_back(r);
+  return true;
+}
+
+// How an option takes its value: none (`--x=v` is an error), the next argument or `=v`, or
+// none while ignoring an `=v` (help is always granted).
+enum class Arity { kFlag, kValue, kFlagAnyValue };
+
+// An option sets a flag, stores its text as given, or is parsed by its handler.
+struct OptionSpec {
+  const char* name;
+  Arity arity;
+  bool Options::*flag = nullptr;
+  std::string Options::*text = nullptr;
+  ApplyOption parse = nullptr;
+};
+
+constexpr OptionSpec flagOption(const char* name, bool Options::*flag, Arity arity = Arity::kFlag) {
+  return {name, arity, flag, nullptr, nullptr};
+}
+constexpr OptionSpec textOption(const char* name, std::string Options::*text) {
+  return {name, Arity::kValue, nullptr, text, nullptr};
+}
+constexpr OptionSpec parsedOption(const char* name, ApplyOption parse) {
+  return {name, Arity::kValue, nullptr, nullptr, parse};
+}
+
+const OptionSpec kOptions[] = {
+    // What runs and how.
+    flagOption("--headless", &Options::headless),
+    flagOption("--autopilot", &Options::autopilot),
+    flagOption("--help", &Options::help, Arity::kFlagAnyValue),
+    flagOption("-h", &Options::help, Arity::kFlagAnyValue),
+    parsedOption("--renderer", applyRenderer),
+    parsedOption("--frames", applyFrames),
+    parsedOption("--dt", applyDt),
+    parsedOption("--seed", applySeed),
+    // Where the game reads from and what it starts with.
+    textOption("--assets", &Options::assets),
+    textOption("--data-dir", &Options::dataDir),
+    parsedOption("--set", applySet),
+    textOption("--start", &Options::start),
+    textOption("--script", &Options::script),
+    parsedOption("--java-classpath", applyJavaClassPath),
+    // What the run writes.
+    parsedOption("--dump", applyDump),
+    textOption("--dump-file", &Options::dumpFile),
+    parsedOption("--screenshot", applyScreenshot),
+    textOption("--log-file", &Options::logFile),
+};
+
+const OptionSpec* findOption(const std::string& name) {
+  for (const OptionSpec& spec : kOptions)
+    if (name == spec.name) return &spec;
+  return nullptr;
+}
+
+bool applyOption(const OptionSpec& spec, const std::string& value, Options& o, std::string& error) {
+  if (spec.flag) o.*spec.flag = true;
+  if (spec.text) o.*spec.text = value;
+  return !spec.parse || spec.parse(value, o, error);
+}
+
+// Options that are each fine alone but not together.
+bool checkCombination(const Options& o, std::string& error) {
+  if (o.renderer == "null" && !o.screenshots.empty()) {
+    error = "--screenshot needs the gl renderer (the null renderer has no pixels)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
+    // A long option may carry its value after an '=' instead of in the next argument.
     std::string arg = argv[i];
     std::string value;
     bool inlineValue = false;
@@ -84,140 +258,25 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         inlineValue = true;
       }
     }
-    auto flag = [&]() {
-      if (inlineValue) {
-        error = arg + " takes no value";
-        return false;
-      }
-      return true;
-    };
-    auto need = [&]() {
-      if (inlineValue) return true;
+    const OptionSpec* spec = findOption(arg);
+    if (!spec) {
+      error = "unknown option " + arg;
+      return false;
+    }
+    if (spec->arity == Arity::kFlag && inlineValue) {
+      error = arg + " takes no value";
+      return false;
+    }
+    if (spec->arity == Arity::kValue && !inlineValue) {
       if (i + 1 >= argc) {
         error = arg + " needs a value";
         return false;
       }
       value = argv[++i];
-      return true;
-    };
-
-    if (arg == "--headless") {
-      if (!flag()) return false;
-      o.headless = true;
-    } else if (arg == "--autopilot") {
-      if (!flag()) return false;
-      o.autopilot = true;
-    } else if (arg == "--help" || arg == "-h") {
-      o.help = true;
-    } else if (arg == "--renderer") {
-      if (!need()) return false;
-      if (value != "gl" && value != "null") {
-        error = "--renderer " + value + ": expected gl or null";
-        return false;
-      }
-      o.renderer = value;
-    } else if (arg == "--frames") {
-      if (!need()) return false;
-      if (!parseUnsigned(value, o.frames)) {
-        error = "--frames " + value + ": expected a whole number";
-        return false;
-      }
-      o.framesSet = true;
-    } else if (arg == "--dt") {
-      if (!need()) return false;
-      char* end = nullptr;
-      double dt = std::strtod(value.c_str(), &end);
-      if (value.empty() || *end || !(dt > 0.0) || dt > 10.0) {
-        error = "--dt " + value + ": expected seconds, more than 0 and at most 10";
-        return false;
-      }
-      o.dt = dt;
-      o.dtSet = true;
-    } else if (arg == "--seed") {
-      if (!need()) return false;
-      if (!parseUnsigned(value, o.seed)) {
-        error = "--seed " + value + ": expected a whole number";
-        return false;
-      }
-      o.seedSet = true;
-    } else if (arg == "--assets") {
-      if (!need()) return false;
-      o.assets = value;
-    } else if (arg == "--data-dir") {
-      if (!need()) return false;
-      o.dataDir = value;
-    } else if (arg == "--set") {
-      if (!need()) return false;
-      auto eq = value.find('=');
-      if (eq == std::string::npos) {
-        error = "--set " + value + ": expected KEY=VALUE";
-        return false;
-      }
-      SettingValue sv;
-      if (!parseSetting(value.substr(0, eq), value.substr(eq + 1), sv, error)) return false;
-      o.sets.emplace_back(value.substr(0, eq), value.substr(eq + 1));
-    } else if (arg == "--start") {
-      if (!need()) return false;
-      o.start = value;
-    } else if (arg == "--script") {
-      if (!need()) return false;
-      o.script = value;
-    } else if (arg == "--dump") {
-      if (!need()) return false;
-      if (value.rfind("every:", 0) == 0) {
-        if (!parseUnsigned(value.substr(6), o.dumpEvery) || o.dumpEvery == 0) {
-          error = "--dump " + value + ": every:N needs N of at least 1";
-          return false;
-        }
-      } else {
-        std::stringstream ss(value);
-        std::string item;
-        bool any = false;
-        while (std::getline(ss, item, ',')) {
-          uint64_t f = 0;
-          if (!parseUnsigned(item, f) || f == 0) {
-            error = "--dump " + value + ": '" + item + "' is not a frame number (frames count from 1)";
-            return false;
-          }
-          o.dumpFrames.insert(f);
-          any = true;
-        }
-        if (!any) {
-          error = "--dump needs frame numbers or every:N";
-          return false;
-        }
-      }
-    } else if (arg == "--dump-file") {
-      if (!need()) return false;
-      o.dumpFile = value;
-    } else if (arg == "--screenshot") {
-      if (!need()) return false;
-      auto colon = value.find(':');
-      ScreenshotRequest r;
-      if (colon == std::string::npos || !parseUnsigned(value.substr(0, colon), r.frame) ||
-          r.frame == 0 || colon + 1 >= value.size()) {
-        error = "--screenshot " + value + ": expected FRAME:PATH with FRAME from 1";
-        return false;
-      }
-      r.path = value.substr(colon + 1);
-      o.screenshots.push_back(r);
-    } else if (arg == "--log-file") {
-      if (!need()) return false;
-      o.logFile = value;
-    } else if (arg == "--java-classpath") {
-      if (!need()) return false;
-      o.javaClassPath = value;
-      o.javaClassPathSet = true;
-    } else {
-      error = "unknown option " + arg;
-      return false;
     }
+    if (!applyOption(*spec, value, o, error)) return false;
   }
-  if (o.renderer == "null" && !o.screenshots.empty()) {
-    error = "--screenshot needs the gl renderer (the null renderer has no pixels)";
-    return false;
-  }
-  return true;
+  return checkCombination(o, error);
 }
 
 }  // namespace qarvo_host
