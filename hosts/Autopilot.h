@@ -5,16 +5,19 @@
 // a battle it does nothing, and it keeps its finger away from the pause button.
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/Types.h"
 
 namespace qe {
 class Node;
 }
+class Player;
 
 namespace qarvo_host {
 
 class Host;
+struct FieldThing;
 
 class Autopilot {
  public:
@@ -27,6 +30,12 @@ class Autopilot {
     qe::Vec2 vel;  // points per second, from the last two sightings
     uint64_t frame = 0;
   };
+  // The battle layer while a battle runs in the foreground (the pilot's memory reset when
+  // a new one starts), else null with the finger lifted.
+  qe::Node* followBattle();
+  const Player* survey(qe::Node* layer, uint64_t frame, double dt, std::vector<FieldThing>& things);
+  bool flyingIn(qe::Vec2 playerPos);
+  void drag(qe::Vec2 move);
   void lift();
 
   Host& host_;
