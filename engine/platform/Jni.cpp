@@ -1,5 +1,7 @@
 #include "engine/platform/Jni.h"
 
+#include <dlfcn.h>
+
 #include <cstdarg>
 #include <map>
 #include <mutex>
@@ -28,13 +30,42 @@ void jniLog(bool error, const char* fmt, ...) {
   va_end(ap);
 }
 
+using GetCreatedVmsFn = jint (*)(JavaVM**, jsize, jsize*);
+using CreateVmFn = jint (*)(JavaVM**, void**, void*);
+
+// A JVM someone else in the process owns (an Android host, a test): found only through a
+// runtime that is already loaded, so asking never maps libjvm.
+bool adoptRunningVmLocked() {
+  auto created = reinterpret_cast<GetCreatedVmsFn>(dlsym(RTLD_DEFAULT, "JNI_GetCreatedJavaVMs"));
+  jsize count = 0;
+  if (created && created(&g_vm, 1, &count) == JNI_OK && count > 0) return true;
+  g_vm = nullptr;
+  return false;
+}
+
+// libjvm is opened on the first call that needs Java, not linked: mapped, it costs every
+// run megabytes although most runs never start the JVM.
+CreateVmFn loadJvmLocked() {
+  if (auto create = reinterpret_cast<CreateVmFn>(dlsym(RTLD_DEFAULT, "JNI_CreateJavaVM"))) return create;
+  void* lib = nullptr;
+#ifdef QARVO_JVM_LIBRARY
+  lib = dlopen(QARVO_JVM_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+#endif
+  if (!lib) lib = dlopen("libjvm.so", RTLD_NOW | RTLD_GLOBAL);
+  if (!lib) {
+    const char* why = dlerror();
+    jniLog(true, "cannot load libjvm: %s", why ? why : "not found");
+    return nullptr;
+  }
+  auto create = reinterpret_cast<CreateVmFn>(dlsym(lib, "JNI_CreateJavaVM"));
+  if (!create) jniLog(true, "libjvm has no JNI_CreateJavaVM");
+  return create;
+}
+
 bool startVmLocked() {
   if (g_vm) return true;
   if (g_vmFailed) return false;
-  // Someone else in the process (an Android host, a test) may own a JVM already.
-  jsize count = 0;
-  if (JNI_GetCreatedJavaVMs(&g_vm, 1, &count) == JNI_OK && count > 0) return true;
-  g_vm = nullptr;
+  if (adoptRunningVmLocked()) return true;
   if (g_classPath.empty()) {
     if (!g_noPathLogged) {
       jniLog(false, "no Java class path set: the Java side is not available");
@@ -42,18 +73,29 @@ bool startVmLocked() {
     }
     return false;
   }
+  CreateVmFn create = loadJvmLocked();
+  if (!create) {
+    g_vmFailed = true;
+    return false;
+  }
   std::string cp = "-Djava.class.path=" + g_classPath;
-  std::vector<JavaVMOption> options(2);
+  // Leave the process's signal handlers (SDL, sanitizers) to the process. The rest keeps
+  // the JVM small: the Java side only forwards a few ad calls, so one small serial heap,
+  // the quick compiler alone with a small code cache, and no shared performance file.
+  const char* fixed[] = {"-Xrs", "-Xms2m", "-Xmx24m", "-Xss512k", "-XX:+UseSerialGC",
+                         "-XX:TieredStopAtLevel=1", "-XX:CICompilerCount=1",
+                         "-XX:ReservedCodeCacheSize=8m", "-XX:MaxMetaspaceSize=32m",
+                         "-XX:-UsePerfData"};
+  std::vector<JavaVMOption> options(1);
   options[0].optionString = cp.data();
-  // Leave the process's signal handlers (SDL, sanitizers) to the process.
-  options[1].optionString = const_cast<char*>("-Xrs");
+  for (const char* f : fixed) options.push_back(JavaVMOption{const_cast<char*>(f), nullptr});
   JavaVMInitArgs args{};
   args.version = kJniVersion;
   args.nOptions = static_cast<jint>(options.size());
   args.options = options.data();
   args.ignoreUnrecognized = JNI_FALSE;
   JNIEnv* env = nullptr;
-  jint rc = JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&env), &args);
+  jint rc = create(&g_vm, reinterpret_cast<void**>(&env), &args);
   if (rc != JNI_OK) {
     jniLog(true, "cannot start the JVM (error %d) with class path %s", static_cast<int>(rc),
            g_classPath.c_str());
@@ -94,6 +136,11 @@ const std::string& Jni::getClassPath() { return g_classPath; }
 bool Jni::ensureVm() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return startVmLocked();
+}
+
+bool Jni::isVmRunning() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_vm || adoptRunningVmLocked();
 }
 
 JNIEnv* Jni::getEnv() {

@@ -33,6 +33,8 @@ class Jni {
   static JNIEnv* getEnv();
   // Starts the JVM if a class path is set and it is not running yet; true when running.
   static bool ensureVm();
+  // True when a JVM runs in this process; never starts one nor loads libjvm.
+  static bool isVmRunning();
 
   // Clears a pending Java exception, logging it; true when there was one.
   static bool clearException(JNIEnv* env);

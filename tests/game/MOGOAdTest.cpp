@@ -14,11 +14,7 @@
 // every test in a process of its own; a run of the whole binary skips what it cannot do.
 namespace {
 
-bool vmRunning() {
-  JavaVM* vm = nullptr;
-  jsize n = 0;
-  return JNI_GetCreatedJavaVMs(&vm, 1, &n) == JNI_OK && n > 0;
-}
+bool vmRunning() { return qe::Jni::isVmRunning(); }
 
 std::string g_vmClassPath;  // what this process's JVM was started with
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "engine/platform/Jni.h"
@@ -11,10 +12,14 @@ namespace {
 
 const std::string kJar = std::string(QARVO_BINARY_DIR) + "/java/qarvo.jar";
 
-bool vmRunning() {
-  JavaVM* vm = nullptr;
-  jsize n = 0;
-  return JNI_GetCreatedJavaVMs(&vm, 1, &n) == JNI_OK && n > 0;
+bool vmRunning() { return Jni::isVmRunning(); }
+
+bool libjvmMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("/libjvm.so") != std::string::npos) return true;
+  return false;
 }
 
 int callInt(const char* cls, const char* method, const char* sig) {
@@ -32,6 +37,8 @@ TEST(JniNoClassPath, EveryResolutionFailsCleanly) {
   EXPECT_EQ(t.env, nullptr);
   EXPECT_EQ(Jni::getEnv(), nullptr);
   EXPECT_FALSE(vmRunning());
+  // Nothing asked for Java successfully, so libjvm was never mapped.
+  EXPECT_FALSE(libjvmMapped());
 }
 
 class JniTest : public ::testing::Test {
@@ -39,6 +46,7 @@ class JniTest : public ::testing::Test {
   void SetUp() override {
     Jni::setClassPath(kJar);
     ASSERT_TRUE(Jni::ensureVm()) << kJar;
+    ASSERT_TRUE(libjvmMapped());
   }
 };
 
