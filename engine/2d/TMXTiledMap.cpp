@@ -164,6 +164,9 @@ void TMXLayer::draw(Renderer& renderer, const Mat4& transform, uint32_t) {
   const int firstRow = std::max(0, int(std::floor((heightPx - maxY) / th)));
   const int lastRowBase = std::min(height_ - 1, int(std::floor((heightPx - minY) / th)));
   const uint8_t alpha = static_cast<uint8_t>(unsigned(layerAlpha_) * getDisplayedOpacity() / 255);
+  const float* m = transform.m;
+  const bool aligned = m[0] == 1 && m[5] == 1 && m[10] == 1 && m[1] == 0 && m[2] == 0 && m[4] == 0 &&
+                       m[6] == 0 && m[8] == 0 && m[9] == 0 && m[3] == 0 && m[7] == 0 && m[11] == 0;
 
   for (auto& b : batches_) {
     if (b.quads.empty() || !b.texture) continue;
@@ -174,11 +177,13 @@ void TMXLayer::draw(Renderer& renderer, const Mat4& transform, uint32_t) {
     const BlendFunc blend =
         (!b.texture->hasAlpha() && alpha == 255) ? BlendFunc::DISABLE : b.texture->defaultBlendFunc();
     const uint32_t chunks = (end - begin + TrianglesCommand::kMaxQuads - 1) / TrianglesCommand::kMaxQuads;
+    // Tiles are quads of their own texel size: unscaled and unturned they meet pixels 1:1.
     if (b.commands.size() < chunks) b.commands.resize(chunks);
     for (uint32_t k = 0; k < chunks; ++k) {
       uint32_t from = begin + k * TrianglesCommand::kMaxQuads;
       uint32_t n = std::min(end - from, TrianglesCommand::kMaxQuads);
       b.commands[k].initQuads(getGlobalZOrder(), b.texture.get(), blend, b.quads.data() + from, n, transform);
+      b.commands[k].setPixelAligned(aligned);
       renderer.addCommand(&b.commands[k]);
     }
     drawnTiles_ += end - begin;

@@ -32,6 +32,16 @@ void main() {
 }
 )";
 
+// The unlit 3D vertex stage serves it too: same attributes, same uniform.
+const char* kPositionTextureFrag = R"(
+precision mediump float;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+  gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 // 3D with one directional light in view space, coming from the upper left and in front,
 // so low-poly hulls read as shaded facets. u_color is premultiplied by the renderer.
 const char* kLitVert = R"(
@@ -91,6 +101,9 @@ bool builtinSource(const std::string& key, std::string& vertex, std::string& fra
   if (key == GLProgram::SHADER_POSITION_TEXTURE_COLOR) {
     vertex = kPositionTextureColorVert;
     fragment = kPositionTextureColorFrag;
+  } else if (key == GLProgram::SHADER_POSITION_TEXTURE) {
+    vertex = kUnlitVert;
+    fragment = kPositionTextureFrag;
   } else if (key == GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE) {
     vertex = kLitVert;
     fragment = kLitFrag;

@@ -30,6 +30,8 @@ class GLProgram : public Ref {
 
   // Built-in programs in the ProgramCache.
   static constexpr const char* SHADER_POSITION_TEXTURE_COLOR = "qe.PositionTextureColor";
+  // 2D without vertex colour: for batches whose vertices are all opaque white.
+  static constexpr const char* SHADER_POSITION_TEXTURE = "qe.PositionTexture";
   static constexpr const char* SHADER_3D_POSITION_NORMAL_TEXTURE = "qe.3D.PositionNormalTexture";
   static constexpr const char* SHADER_3D_POSITION_TEXTURE = "qe.3D.PositionTexture";
 

@@ -12,6 +12,7 @@ void TrianglesCommand::init(float globalOrder, Texture2D* texture, BlendFunc ble
   triangles_ = triangles;
   modelView_ = modelView;
   programState_ = programState;
+  pixelAligned_ = false;
 }
 
 namespace {

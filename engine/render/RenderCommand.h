@@ -55,6 +55,12 @@ class TrianglesCommand : public RenderCommand {
   ProgramState* getProgramState() const { return programState_; }
   const Triangles& getTriangles() const { return triangles_; }
   const Mat4& getModelView() const { return modelView_; }
+  // The triangles' texels meet design pixels one to one (no scale, no turn), as a tile
+  // map's do. Where design pixels are also screen pixels the renderer snaps them to whole
+  // pixels and samples the nearest texel: what bilinear filtering would show there, for
+  // much less fill. Cleared by init.
+  void setPixelAligned(bool aligned) { pixelAligned_ = aligned; }
+  bool isPixelAligned() const { return pixelAligned_; }
   // The largest quad count initQuads accepts in one command.
   static constexpr uint32_t kMaxQuads = 16384;
 
@@ -64,6 +70,7 @@ class TrianglesCommand : public RenderCommand {
   ProgramState* programState_ = nullptr;
   Triangles triangles_;
   Mat4 modelView_;
+  bool pixelAligned_ = false;
 };
 
 // A mesh drawn with depth testing and back-face culling (by default), lit by the default

@@ -44,6 +44,8 @@ struct Renderer::Queue {
     ProgramState* programState;
     uint32_t vertStart, vertCount;   // in verts
     uint32_t indexStart, indexCount; // in indices
+    bool white;   // every vertex colour opaque white: the texture alone is the colour
+    bool nearest; // pixel-exact: sampled nearest
   };
   std::vector<Entry> entries;
   std::vector<V3F_C4B_T2F> verts;
@@ -162,6 +164,28 @@ void Renderer::prepareBatches(Queue& q) {
   auto less = [](const Queue::Entry& a, const Queue::Entry& b) { return a.z < b.z || (a.z == b.z && a.seq < b.seq); };
   if (!std::is_sorted(q.entries.begin(), q.entries.end(), less)) std::sort(q.entries.begin(), q.entries.end(), less);
 
+  // Design pixels are screen pixels when one design unit on the z = 0 plane spans exactly
+  // one pixel each way (a window at the design size, the headless frame, not a scaled one).
+  bool pixelGrid = false;
+  Vec2 gridOffset;
+  {
+    const Viewport& vp = state_.viewport();
+    auto toPixel = [&](float x, float y, Vec2& out) {
+      Vec4 p = viewProjection_.transform(Vec4(x, y, 0, 1));
+      if (p.w <= 0) return false;
+      out = Vec2(float(vp.x) + (p.x / p.w + 1) * 0.5f * float(vp.width),
+                 float(vp.y) + (p.y / p.w + 1) * 0.5f * float(vp.height));
+      return true;
+    };
+    Vec2 o, ux, uy;
+    if (toPixel(0, 0, o) && toPixel(1, 0, ux) && toPixel(0, 1, uy)) {
+      constexpr float kTolerance = 1e-3f;
+      pixelGrid = std::fabs(ux.x - o.x - 1) < kTolerance && std::fabs(ux.y - o.y) < kTolerance &&
+                  std::fabs(uy.y - o.y - 1) < kTolerance && std::fabs(uy.x - o.x) < kTolerance;
+      gridOffset = o;
+    }
+  }
+
   q.batchOf.assign(q.entries.size(), -1);
   int32_t open = -1;  // batch that the next triangles command may join
   for (size_t i = 0; i < q.entries.size(); ++i) {
@@ -179,6 +203,14 @@ void Renderer::prepareBatches(Queue& q) {
     }
     Texture2D* tex = cmd.getTexture();
     BlendFunc blend = cmd.getBlendFunc();
+    // Snapped to whole screen pixels, a pixel-aligned command samples texel centres only.
+    const bool nearest = pixelGrid && cmd.isPixelAligned() && tex;
+    Vec3 snap;
+    if (nearest) {
+      const Vec3 first = cmd.getModelView().transformPoint(tri.verts[0].vertices);
+      snap = Vec3(std::round(first.x + gridOffset.x) - (first.x + gridOffset.x),
+                  std::round(first.y + gridOffset.y) - (first.y + gridOffset.y), 0);
+    }
     // Straight colours become premultiplied for premultiplied blending.
     bool premultiply = !blend.isDisabled() && blend.src == BlendFactor::One;
 
@@ -188,10 +220,12 @@ void Renderer::prepareBatches(Queue& q) {
     const Mat4& m = cmd.getModelView();
     static const Mat4 kIdentity;
     bool identity = std::memcmp(m.m, kIdentity.m, sizeof m.m) == 0;
-    bool allOpaque = true;
+    bool allOpaque = true, allWhite = true;
     for (uint32_t v = 0; v < tri.vertCount; ++v) {
       V3F_C4B_T2F s = tri.verts[v];
       if (!identity) s.vertices = m.transformPoint(s.vertices);
+      if (nearest) s.vertices = s.vertices + snap;
+      allWhite = allWhite && (s.colors.r & s.colors.g & s.colors.b & s.colors.a) == 255;
       if (s.colors.a != 255) {
         allOpaque = false;
         if (premultiply) {
@@ -211,12 +245,13 @@ void Renderer::prepareBatches(Queue& q) {
 
     ProgramState* ps = cmd.getProgramState();
     Queue::Batch* b = open >= 0 ? &q.batches[size_t(open)] : nullptr;
-    if (!b || b->texture != tex || b->blend != blend || b->programState != ps ||
+    if (!b || b->texture != tex || b->blend != blend || b->programState != ps || b->nearest != nearest ||
         b->vertCount + tri.vertCount > kMaxBatchVertices) {
-      q.batches.push_back(Queue::Batch{tex, blend, ps, vStart, 0, uint32_t(q.indices.size()), 0});
+      q.batches.push_back(Queue::Batch{tex, blend, ps, vStart, 0, uint32_t(q.indices.size()), 0, true, nearest});
       open = int32_t(q.batches.size() - 1);
       b = &q.batches.back();
     }
+    b->white = b->white && allWhite;
     uint32_t base = vStart - b->vertStart;
     size_t iStart = q.indices.size();
     q.indices.resize(iStart + tri.indexCount);
@@ -249,13 +284,16 @@ void Renderer::drawBatch(Queue& q, size_t index) {
     program = b.programState->getProgram();
     b.programState->apply(Mat4{});
   } else {
-    program = ProgramCache::getInstance()->getProgram(GLProgram::SHADER_POSITION_TEXTURE_COLOR);
+    // Opaque white vertices leave the texel as it is: skip the multiply, a cost every pixel pays.
+    program = ProgramCache::getInstance()->getProgram(b.white && b.texture ? GLProgram::SHADER_POSITION_TEXTURE
+                                                                            : GLProgram::SHADER_POSITION_TEXTURE_COLOR);
     if (!program) return;
     program->use();
     program->setBuiltinUniforms(Mat4{});
   }
   program->setUniformInt(program->getUniformLocation(GLProgram::UNIFORM_NAME_SAMPLER0), 0);
   Texture2D* tex = b.texture ? b.texture : getWhiteTexture();
+  if (tex) tex->useNearestSampling(b.nearest);
   state_.bindTexture(0, tex ? tex->getName() : 0);
   state_.bindBuffer(BufferTarget::Array, streamVbo_);
   state_.bindBuffer(BufferTarget::ElementArray, streamIbo_);

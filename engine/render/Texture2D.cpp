@@ -89,7 +89,16 @@ void Texture2D::adopt(uint32_t name, int width, int height, bool premultiplied, 
 void Texture2D::setTexParameters(TextureParams params) {
   if (params == params_) return;
   params_ = params;
+  forcedNearest_ = false;
   if (RenderBackend* b = liveBackend(backendSerial_); b && name_) b->setTextureParams(name_, params);
+}
+
+void Texture2D::useNearestSampling(bool nearest) {
+  const bool force = nearest && params_.linear;
+  if (force == forcedNearest_) return;
+  forcedNearest_ = force;
+  if (RenderBackend* b = liveBackend(backendSerial_); b && name_)
+    b->setTextureParams(name_, TextureParams{!force && params_.linear, params_.repeat});
 }
 
 RenderTarget* RenderTarget::create(int width, int height) { return createWithInit<RenderTarget>(width, height); }

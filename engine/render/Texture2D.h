@@ -52,6 +52,10 @@ class Texture2D : public Ref {
   const TextureParams& getTexParameters() const { return params_; }
   void setAliasTexParameters() { setTexParameters({false, params_.repeat}); }
   void setAntiAliasTexParameters() { setTexParameters({true, params_.repeat}); }
+  // For one draw: sample the nearest texel even when the parameters ask for bilinear
+  // (the renderer's pixel-exact draws), or go back to the parameters. Touches the backend
+  // only when the sampling changes.
+  void useNearestSampling(bool nearest);
 
   // Where it came from (the full path for cache entries); empty for made-up textures.
   const std::string& getPath() const { return path_; }
@@ -70,6 +74,7 @@ class Texture2D : public Ref {
   int width_ = 0, height_ = 0;
   bool premultiplied_ = false, hasAlpha_ = true;
   TextureParams params_;
+  bool forcedNearest_ = false;  // the backend samples nearest although params_ say linear
   std::string path_;
 };
 

@@ -70,13 +70,15 @@ TEST_F(RendererNull, BatchesConsecutiveQuadsOfOneTextureAndBlend) {
     const char* name;
     std::vector<std::pair<Texture2D*, BlendFunc>> quads;
     size_t draws;
+    size_t programs = 1;
   };
   const BlendFunc pre = BlendFunc::ALPHA_PREMULTIPLIED, add = BlendFunc::ADDITIVE;
   const std::vector<Case> cases = {
       {"one texture", {{texA, pre}, {texA, pre}, {texA, pre}}, 1},
       {"texture change splits", {{texA, pre}, {texB, pre}, {texA, pre}}, 3},
       {"blend change splits", {{texA, pre}, {texA, add}, {texA, add}}, 2},
-      {"untextured runs batch too", {{nullptr, pre}, {nullptr, pre}, {texB, pre}, {texB, pre}}, 2},
+      // Untextured quads take their colour from the vertices; textured white ones skip it.
+      {"untextured runs batch too", {{nullptr, pre}, {nullptr, pre}, {texB, pre}, {texB, pre}}, 2, 2},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -95,9 +97,76 @@ TEST_F(RendererNull, BatchesConsecutiveQuadsOfOneTextureAndBlend) {
     int indices = 0;
     for (auto& d : null->draws()) indices += d.count;
     EXPECT_EQ(indices, int(6 * tc.quads.size()));
-    // One program for the whole frame: set once.
-    EXPECT_LE(null->countCalls("useProgram"), 1u);
+    // A program is set only when it changes.
+    EXPECT_LE(null->countCalls("useProgram"), tc.programs);
   }
+}
+
+TEST_F(RendererNull, WhiteBatchesDropTheColourMultiplyAndTintedOnesKeepIt) {
+  RefPtr<Texture2D> tex = solidTexture({255, 255, 255, 255});
+  struct Case {
+    const char* name;
+    Color4B colour;
+    bool multiplies;
+  };
+  for (const Case& tc : {Case{"white", {255, 255, 255, 255}, false}, Case{"tinted", {255, 255, 254, 255}, true},
+                         Case{"translucent white", {255, 255, 255, 254}, true}}) {
+    SCOPED_TRACE(tc.name);
+    rt::beginDesignFrame(renderer());
+    auto q = rt::quad(0, 0, 10, 10, tc.colour);
+    TrianglesCommand cmd;
+    cmd.initQuads(0, tex.get(), BlendFunc::ALPHA_PREMULTIPLIED, &q, 1, Mat4{});
+    renderer()->addCommand(&cmd);
+    renderer()->render();
+    renderer()->endFrame();
+    ASSERT_EQ(null->draws().size(), 1u);
+    const auto* program = null->program(null->draws()[0].program);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->fragmentSource.find("v_color") != std::string::npos, tc.multiplies);
+  }
+}
+
+// A tile map's quads at a fractional place: on a frame whose pixels are design pixels they
+// land on whole pixels and sample the nearest texel; scaled, or when not pixel-aligned,
+// they stay where they are and keep bilinear filtering.
+TEST_F(RendererNull, PixelAlignedQuadsSnapAndSampleNearestOnlyWherePixelsAreDesignPixels) {
+  RefPtr<Texture2D> tex = solidTexture({10, 20, 30, 255}, 4, 4);
+  struct Case {
+    const char* name;
+    Viewport viewport;
+    bool aligned;
+    float x, y;  // where the quad's corner lands
+    bool linear;
+  };
+  const Case cases[] = {
+      {"design frame", rt::designViewport(), true, 10, 6, false},
+      {"scaled window", Viewport{0, 0, 506, 760}, true, 10.4f, 5.6f, true},
+      {"not aligned", rt::designViewport(), false, 10.4f, 5.6f, true},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    renderer()->beginFrame(tc.viewport, Camera::forDesign(Size(rt::kW, rt::kH)));
+    auto q = rt::quad(0, 0, 4, 4);
+    TrianglesCommand cmd;
+    cmd.initQuads(0, tex.get(), BlendFunc::DISABLE, &q, 1, Mat4::translation(10.4f, 5.6f, 0));
+    cmd.setPixelAligned(tc.aligned);
+    renderer()->addCommand(&cmd);
+    renderer()->render();
+    ASSERT_EQ(null->draws().size(), 1u);
+    const auto* vbo = null->buffer(null->draws()[0].arrayBuffer);
+    ASSERT_NE(vbo, nullptr);
+    ASSERT_GE(vbo->data.size(), 4 * sizeof(V3F_C4B_T2F));
+    V3F_C4B_T2F v[4];
+    std::memcpy(v, vbo->data.data(), sizeof v);
+    EXPECT_NEAR(v[1].vertices.x, tc.x, 1e-3);  // bottom left
+    EXPECT_NEAR(v[1].vertices.y, tc.y, 1e-3);
+    EXPECT_NEAR(v[2].vertices.x, tc.x + 4, 1e-3);  // top right
+    EXPECT_NEAR(v[2].vertices.y, tc.y + 4, 1e-3);
+    EXPECT_EQ(null->texture(tex->getName())->params.linear, tc.linear);
+    renderer()->endFrame();
+  }
+  // The texture's own parameters are untouched: it is bilinear wherever it is drawn scaled.
+  EXPECT_TRUE(tex->getTexParameters().linear);
 }
 
 TEST_F(RendererNull, TransformsOnTheCpuAndPremultipliesColourForPremultipliedBlending) {
