@@ -242,6 +242,10 @@ bool Scheduler::isTargetPaused(const void* target) const {
 void Scheduler::update(float rawDt) {
   const float dt = rawDt * timeScale_;
   updating_ = true;
+  // Timers that this frame's updates, actions or timer callbacks start sit past `count`:
+  // they begin at the end of this frame, so its time is not theirs and they start counting
+  // on the next one (a 1.5 s effect started by the collision pass stays 90 frames, not 89).
+  const size_t count = timers_.size();
 
   for (size_t i = 0; i < updates_.size(); ++i) {
     const Update& u = updates_[i];
@@ -249,14 +253,13 @@ void Scheduler::update(float rawDt) {
     u.fn(u.target, dt);
   }
 
-  // Timers added by callbacks of this frame sit past `count` and start next frame.
-  const size_t count = timers_.size();
   for (size_t i = 0; i < count; ++i) {
     Timer* t = timers_[i];
     if (t->dead || t->state->paused) continue;
     t->elapsed += dt;
     t->sinceLast += dt;
     bool fire = false;
+    const double beat = t->useDelay ? t->delay : t->interval;
     if (t->useDelay) {
       if (t->elapsed + kSlack >= t->delay) {
         fire = true;
@@ -276,7 +279,10 @@ void Scheduler::update(float rawDt) {
       if (t->elapsed < 0) t->elapsed = 0;
     }
     if (!fire) continue;
-    float since = static_cast<float>(t->sinceLast);
+    // A run on its beat is told at least the whole beat: with the phase kept, the time since
+    // the previous run is a little short whenever that run came a frame late (4.98 s on a
+    // 5 s timer at 59.9 fps), and callers that count whole seconds of it would lose one.
+    float since = static_cast<float>(std::max(t->sinceLast, beat));
     t->sinceLast = 0;
     ++t->runs;
     // Mark first so a callback that checks isScheduled on its last run sees it ending.

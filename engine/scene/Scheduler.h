@@ -9,10 +9,13 @@
 //   the first run comes after the delay, the later ones every interval.
 // - At most one run per callback per frame. When a frame spans several intervals the runs
 //   that did not fit are dropped (not caught up later) and the phase is kept; the callback
-//   receives the time since its previous run (or since it was scheduled).
+//   receives the time since its previous run (or since it was scheduled), but never less
+//   than its interval (its delay, for the first run after one): a run on its beat counts
+//   a whole interval at any frame rate.
 // - An interval of 0 runs every frame.
-// - A callback may unschedule itself or any other callback while it runs; a callback
-//   scheduled while the scheduler runs first runs on the next frame.
+// - A callback may unschedule itself or any other callback while it runs. A callback
+//   scheduled while the scheduler runs (from an update, an action or another callback)
+//   starts counting on the next frame, as one scheduled between frames counts the next.
 // - Order in a frame: update targets by priority (lower first, same priority in the order
 //   scheduled), then timed callbacks in the order they were first scheduled.
 // - Targets are not retained: Node unschedules itself on cleanup and destruction.

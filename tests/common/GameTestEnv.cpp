@@ -82,6 +82,25 @@ void GameTestEnv::advance(float seconds, float dt) {
   step(frames, dt);
 }
 
+namespace {
+struct InFrame : qe::Node {
+  std::function<void()> fn;
+  void update(float) override {
+    if (fn) fn();
+    fn = nullptr;
+  }
+};
+}  // namespace
+
+void GameTestEnv::stepCalling(const std::function<void()>& fn, float dt) {
+  qe::RefPtr<InFrame> caller(qe::createWithInit<InFrame>());
+  caller->fn = fn;
+  scene_->addChild(caller.get());
+  caller->scheduleUpdate();
+  step(1, dt);
+  caller->removeFromParent();
+}
+
 qe::SettingsStore* GameTestEnv::store() const { return qe::SettingsStore::getInstance(); }
 
 qe::NullAudioBackend* GameTestEnv::audio() const { return qe::AudioEngine::getInstance()->getNullBackend(); }

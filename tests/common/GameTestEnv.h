@@ -4,6 +4,7 @@
 // and a seeded random generator. Process-wide game state is put back to a first run.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace qe {
@@ -23,6 +24,9 @@ class GameTestEnv : public ::testing::Test {
   void step(int frames = 1, float dt = 1.0f / 60);
   // Steps whole frames of `dt` until `seconds` of game time have passed.
   void advance(float seconds, float dt = 1.0f / 60);
+  // Steps one frame during which `fn` runs from a per-frame update, as the battle's own
+  // requests do (the collision pass, the frame loop), not between frames as input does.
+  void stepCalling(const std::function<void()>& fn, float dt = 1.0f / 60);
 
   qe::Scene* scene() const { return scene_; }
   qe::SettingsStore* store() const;

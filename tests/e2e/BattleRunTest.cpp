@@ -2,7 +2,9 @@
 // its result screen, and a battle is a pure function of its seed and its input.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
+#include <string>
 
 #include "HostRun.h"
 
@@ -122,6 +124,53 @@ TEST(BattleRun, SameSeedAndInputGiveIdenticalDumps) {
     EXPECT_TRUE(first == second) << "two runs with seed 5 differ";
     const std::string other = run(pilot ? "p3" : "s3", "6", pilot);
     EXPECT_FALSE(first == other) << "seed 6 played the same battle as seed 5";
+  }
+}
+
+// The wave clock under frame times that do not divide its 5 s ticks: every tick adds
+// 5 - level index and lands on the first frame at or after its multiple of 5 s, so the boss
+// comes on its tick, 65 s in on level index 0 and 155 s in on level index 3.
+TEST(BattleRun, WaveClockKeepsItsTicksAtAnyFrameTime) {
+  struct Case { const char* dt; int level; int bossTick; } cases[] = {
+      {"0.0166666667", 0, 13}, {"0.0167", 0, 13}, {"0.0333", 0, 13},
+      {"0.0166666667", 3, 31}, {"0.0167", 3, 31}, {"0.0333", 3, 31}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "dt " << c.dt << " level index " << c.level);
+    const double dt = std::stod(c.dt);
+    // Frames around each tick: from two before the first frame at or after 5k s to one after.
+    std::string frames;
+    for (int k = 1; k <= c.bossTick; ++k) {
+      const long due = static_cast<long>(std::ceil(5.0 * k / dt));
+      for (long f = due - 2; f <= due + 1; ++f) frames += (frames.empty() ? "" : ",") + std::to_string(f);
+    }
+    TempDir dir;
+    auto r = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--start", "MainScen", "--seed",
+                           "11", "--set", "LifeNum=40", "--set", "disLeve=" + std::to_string(c.level), "--dt",
+                           c.dt, "--dump", frames});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 4u * c.bossTick);
+    for (int k = 1; k <= c.bossTick; ++k) {
+      SCOPED_TRACE(testing::Message() << "tick " << k);
+      int ticked = 0;
+      double tickedAt = -1;
+      for (int i = 0; i < 4; ++i) {
+        const auto& d = r.dumps[4 * (k - 1) + i];
+        const auto& battle = d["state"]["battle"];
+        ASSERT_FALSE(battle["isDie"].get<bool>());
+        const int clock = battle["battleClock"].get<int>();
+        const bool boss = battle["bossSpawned"].get<bool>();
+        if (clock == k * (5 - c.level)) {
+          if (!ticked++) tickedAt = d["time"].get<double>();
+        } else {
+          ASSERT_EQ(clock, (k - 1) * (5 - c.level)) << "frame " << d["frame"];
+          ASSERT_EQ(ticked, 0) << "frame " << d["frame"];
+        }
+        EXPECT_EQ(boss, k == c.bossTick && clock == k * (5 - c.level)) << "frame " << d["frame"];
+      }
+      ASSERT_GT(ticked, 0) << "the tick did not come";
+      EXPECT_GE(tickedAt, 5.0 * k - 1e-4);
+      EXPECT_LT(tickedAt, 5.0 * k + dt + 1e-4);
+    }
   }
 }
 

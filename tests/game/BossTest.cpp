@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include "craft/Boss.h"
 #include "craft/Bullets.h"
@@ -136,6 +137,28 @@ TEST_F(BossTest, ABossTakenBackByThePoolComesBackWhole) {
 
 // The whole end: 37 big explosions with their sound, then the score, the level advance, the
 // music stopping and one victory notification. The cannons keep firing while it burns.
+// The shooting cycle from its first burst on: the entrance's end starts a burst of seven
+// double shots 0.15 s (9 frames) apart, the first 9 frames after that start, and each next
+// burst starts 3 s after the first shot of the one before, so first shots are 189 apart.
+TEST_F(BossTest, BurstsKeepTheirSpacingFromTheFirstOne) {
+  Boss* b = spawnBoss();
+  ASSERT_NE(b, nullptr);
+  int entranceEnd = 0;
+  std::vector<int> shotsAt;
+  for (int frame = 1; frame <= 900; ++frame) {
+    const size_t before = BulletController::bullets.size();
+    step();
+    if (!entranceEnd && b->isScheduled(&Boss::shoot)) entranceEnd = frame;
+    if (BulletController::bullets.size() == before + 2) shotsAt.push_back(frame);
+    else ASSERT_EQ(BulletController::bullets.size(), before) << "frame " << frame;
+  }
+  ASSERT_EQ(entranceEnd, 270);  // the entrance's 4.5 s rotation
+  std::vector<int> expected;
+  for (int burst = 0; 270 + 189 * burst + 63 <= 900; ++burst)
+    for (int shot = 1; shot <= 7; ++shot) expected.push_back(270 + 189 * burst + 9 * shot);
+  EXPECT_EQ(shotsAt, expected);
+}
+
 TEST_F(BossTest, DeathChainEndsInOneVictoryAndAdvancesTheLevel) {
   store()->setIntegerForKey("levelNum", 3);
   store()->setIntegerForKey("disLeve", 3);

@@ -76,6 +76,29 @@ TEST_F(EffectManagerTest, EachKindShowsAtItsZOrderAndComesBackAfterItsTime) {
   }
 }
 
+// Requested from inside a frame, as the collision pass and the craft's deaths do, an effect
+// is on screen for exactly its time at 60 fps: 90 frames for 1.5 s, 72 for 1.2 s.
+TEST_F(EffectManagerTest, AnEffectRequestedDuringAFrameShowsItsWholeTime) {
+  struct Kind { const char* name; void (*request)(qe::Vec2); int frames; } kinds[] = {
+      {"small", EffectManager::createExplosion, 90},
+      {"big", EffectManager::createBigExplosion, 72},
+      {"coin", EffectManager::createCoiExplosion, 72},
+      {"spear", [](qe::Vec2 p) { EffectManager::createEnumeSpear("power.png", p); }, 72},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    stepCalling([&] { k.request({100, 200}); });
+    ASSERT_EQ(effectsOnLayer().size(), 1u);
+    qe::Node* shown = effectsOnLayer()[0];
+    int frames = 0;
+    while (shown->getParent() && frames < 200) {
+      step();
+      ++frames;
+    }
+    EXPECT_EQ(frames, k.frames);
+  }
+}
+
 TEST_F(EffectManagerTest, OverlappingRequestsBuildSeveralAndTheLastBackIsReusedFirst) {
   EffectManager::createBigExplosion({10, 10});
   advance(0.2f);

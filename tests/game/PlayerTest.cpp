@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "craft/Bullets.h"
 #include "battle/GameControllers.h"
@@ -258,6 +259,23 @@ TEST_F(PlayerTest, AMissileSeriesFiresNineteenPairsThenStopsByItself) {
     EXPECT_EQ(r->getVector(), qe::Vec2(200, -200));
     EXPECT_FLOAT_EQ(r->getRotation(), 45);
   }
+}
+
+// Started inside a frame, as a collected coin starts it, the series fires its first pair
+// 1.5 s (90 frames at 60 fps) later and every pair after that 90 frames apart.
+TEST_F(PlayerTest, AMissileSeriesStartedDuringAFrameKeepsItsSpacingFromTheFirstPair) {
+  Player* p = makePlayer({300, 400});
+  p->stop();
+  stepCalling([&] { p->schedule(&Player::shootMissile, 1.5f); });
+  std::vector<int> pairsAt;
+  for (int frame = 1; frame <= 40 * 60 && p->isScheduled(&Player::shootMissile); ++frame) {
+    const size_t before = BulletController::bullets.size();
+    step();
+    if (BulletController::bullets.size() == before + 2) pairsAt.push_back(frame);
+    else ASSERT_EQ(BulletController::bullets.size(), before) << "frame " << frame;
+  }
+  ASSERT_EQ(pairsAt.size(), 19u);
+  for (size_t i = 0; i < pairsAt.size(); ++i) EXPECT_EQ(pairsAt[i], 90 * static_cast<int>(i + 1)) << "pair " << i;
 }
 
 TEST_F(PlayerTest, AHitFlashesTheWarningLayerAndSlidesTheBarFromTheOldBandToTheNew) {
