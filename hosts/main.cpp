@@ -4,6 +4,7 @@
 
 #include "Host.h"
 #include "Run.h"
+#include "engine/base/Log.h"
 
 int main(int argc, char** argv) {
   using namespace qarvo_host;
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
   Options opts;
   std::string error;
   if (!parseOptions(argc, argv, opts, error)) {
-    std::fprintf(stderr, "qarvo: %s\n%s", error.c_str(), usageText());
+    std::fprintf(stderr, "qarvo: %s\n%s", qe::printable(error).c_str(), usageText());
     return kExitUsage;
   }
   if (opts.help) {
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
     Host host(opts);
     return opts.headless ? runHeadless(host) : runWindow(host);
   } catch (const HostError& e) {
-    std::fprintf(stderr, "qarvo: %s\n", e.message.c_str());
+    // Messages quote file names, script lines and option values as they were given.
+    std::fprintf(stderr, "qarvo: %s\n", qe::printable(e.message).c_str());
     return e.code;
   }
 }

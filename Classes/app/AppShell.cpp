@@ -44,7 +44,10 @@ bool AppShell::applicationDidFinishLaunching() {
   qe::FileUtils::getInstance()->addSearchPath("res");
 
   qe::Scene* first = HelloWorld::createScene();
-  if (first) sm->runWithScene(first);
+  if (first)
+    sm->runWithScene(first);
+  else
+    qe::log(qe::LogPriority::Error, "AppShell", "the main menu (HelloWorld) could not be built");
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/JsonWriter.h"
+#include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/SceneManager.h"
@@ -124,13 +125,32 @@ bool LevelSelectPage::initLevelPage(const std::string& background, int pageIndex
     audio->playBackgroundMusic("Star_Chaser.mp3", true);
   }
 
-  qe::Sprite* bg = qe::Sprite::create(background);
-  if (!bg) return false;
-  bg->setPosition(qe::Vec2(win.width / 2, win.height / 2));
-  addChild(bg, -2);
+  // A damaged picture costs the page only that picture: without its levels the player
+  // would be stuck on the main menu.
+  if (qe::Sprite* bg = qe::Sprite::create(background)) {
+    bg->setPosition(qe::Vec2(win.width / 2, win.height / 2));
+    addChild(bg, -2);
+  } else {
+    qe::log(qe::LogPriority::Error, "LevelSelectPage", "page %d: background '%s' cannot be loaded; shown without it",
+            pageIndex, background.c_str());
+  }
 
-  qe::Sprite* sizer = qe::Sprite::create("card_1.png");
-  if (!sizer) return false;
+  // The normal card picture sets the cards' size; when it cannot be loaded the pressed or
+  // the disabled one stands in for it.
+  const char* normal = nullptr;
+  qe::Sprite* sizer = nullptr;
+  for (const char* file : {"card_1.png", "card_2.png", "card_3.png"})
+    if ((sizer = qe::Sprite::create(file))) {
+      normal = file;
+      break;
+    }
+  if (!sizer) {
+    qe::log(qe::LogPriority::Error, "LevelSelectPage", "page %d: no card picture can be loaded", pageIndex);
+    return false;
+  }
+  if (std::string(normal) != "card_1.png")
+    qe::log(qe::LogPriority::Error, "LevelSelectPage", "page %d: card picture 'card_1.png' cannot be loaded; cards show '%s'",
+            pageIndex, normal);
   const float w = sizer->getContentSize().width, h = sizer->getContentSize().height;
   const float gap = w / 4;
   const float x0 = (win.width - 3 * w - 2 * gap) / 2;
@@ -141,7 +161,7 @@ bool LevelSelectPage::initLevelPage(const std::string& background, int pageIndex
   for (int r = 0; r < 2; ++r) {
     for (int c = 0; c < 3; ++c) {
       const int number = 3 * r + c + kCardsPerPage * pageIndex;
-      auto* card = qe::MenuItemImage::create("card_1.png", "card_2.png", "card_3.png",
+      auto* card = qe::MenuItemImage::create(normal, "card_2.png", "card_3.png",
                                              [this](qe::Ref* sender) { menuStartCallback(sender); });
       if (!card) return false;
       card->setAnchorPoint(qe::Vec2(0, 0));

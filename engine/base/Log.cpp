@@ -1,5 +1,6 @@
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -49,14 +50,72 @@ char logPriorityLetter(LogPriority p) {
   return '?';
 }
 
+namespace {
+// Length of the UTF-8 sequence of printable characters starting at `i`, 0 when the bytes
+// there are not one (or are a C1 control character, U+0080 to U+009F).
+size_t utf8Length(std::string_view t, size_t i) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(t[k]); };
+  const unsigned char c = b(i);
+  size_t n = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+    if (c == 0xC2) lo = 0xA0;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + n > t.size() || b(i + 1) < lo || b(i + 1) > hi) return 0;
+  for (size_t k = 2; k < n; ++k)
+    if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
+  return n;
+}
+}  // namespace
+
+std::string printable(std::string_view t) {
+  std::string out;
+  out.reserve(t.size());
+  for (size_t i = 0; i < t.size();) {
+    const unsigned char c = static_cast<unsigned char>(t[i]);
+    if ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n') {
+      out += static_cast<char>(c);
+      ++i;
+    } else if (size_t n = c >= 0x80 ? utf8Length(t, i) : 0) {
+      out.append(t.substr(i, n));
+      i += n;
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+      ++i;
+    }
+  }
+  return out;
+}
+
 void logv(LogPriority priority, const char* tag, const char* fmt, va_list args) {
   if (priority < gMin.load(std::memory_order_relaxed)) return;
   char buf[4096];
   int n = std::vsnprintf(buf, sizeof buf, fmt, args);
   if (n < 0) n = 0;
   size_t len = static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1;
+  const std::string_view text(buf, len);
+  // Most lines are plain already; only the others pay for a copy.
+  const bool plain = std::all_of(text.begin(), text.end(), [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n';
+  });
+  const std::string safe = plain ? std::string() : printable(text);
   std::lock_guard<std::mutex> lock(sinkMutex());
-  sink()(priority, tag ? tag : "", std::string_view(buf, len));
+  sink()(priority, tag ? tag : "", plain ? text : std::string_view(safe));
 }
 
 void log(LogPriority priority, const char* tag, const char* fmt, ...) {

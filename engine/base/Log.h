@@ -3,6 +3,7 @@
 // it to capture lines, hosts wrap it to copy lines to a file.
 #include <cstdarg>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace qe {
@@ -21,6 +22,11 @@ void setLogMinPriority(LogPriority p);
 // printf-style. A line longer than 4 KiB is cut.
 void log(LogPriority priority, const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void logv(LogPriority priority, const char* tag, const char* fmt, va_list args);
+
+// The text made safe for a terminal: valid UTF-8, tabs and line breaks stay as they are;
+// other control characters, DEL and bytes that are not UTF-8 become \xNN. Every log line
+// goes through it, since messages about damaged files quote what they found there.
+std::string printable(std::string_view text);
 
 // One letter per priority: V, D, I, W, E.
 char logPriorityLetter(LogPriority p);

@@ -21,6 +21,12 @@ struct Builder {
     if (error.empty()) error = file + ": " + where + ": " + why;
     return nullptr;
   }
+  // A picture or font that cannot be loaded costs only itself: the widget is built without
+  // it, so one damaged file never takes a whole screen with it.
+  void without(const std::string& where, const std::string& what, const std::string& name) {
+    log(LogPriority::Error, kTag, "%s: %s: %s '%s' cannot be loaded; shown without it", file.c_str(), where.c_str(),
+        what.c_str(), name.c_str());
+  }
 
   Widget* build(const LayoutNodeDesc& d, const std::string& parentPath) {
     const std::string where = parentPath + "/" + (d.name.empty() ? "(" + d.type + ")" : d.name);
@@ -32,35 +38,51 @@ struct Builder {
       Layout* l = Layout::create();
       if (l && d.color) l->setBackGroundColor(*d.color);
       if (l && d.image && !l->setBackGroundImage(d.image.name, resType(d.image)))
-        return fail(where, "background '" + d.image.name + "' cannot be loaded");
+        without(where, "background", d.image.name);
       w = l;
     } else if (d.type == layout::kTypeImageView) {
       w = ImageView::create(d.image.name, resType(d.image));
-      if (!w) return fail(where, "picture '" + d.image.name + "' cannot be loaded");
+      if (!w) {
+        without(where, "picture", d.image.name);
+        w = ImageView::create();
+      }
     } else if (d.type == layout::kTypeButton) {
       Button* b = Button::create(d.normal.name, "", "", resType(d.normal));
-      if (!b) return fail(where, "picture '" + d.normal.name + "' cannot be loaded");
-      if (d.pressed && !b->loadTexturePressed(d.pressed.name, resType(d.pressed)))
-        return fail(where, "picture '" + d.pressed.name + "' cannot be loaded");
-      if (d.disabled && !b->loadTextureDisabled(d.disabled.name, resType(d.disabled)))
-        return fail(where, "picture '" + d.disabled.name + "' cannot be loaded");
-      if (!d.titleFont.empty()) b->setTitleFontName(d.titleFont);
-      if (d.titleColor) b->setTitleColor(*d.titleColor);
-      b->setTitleText(d.title);
-      if (!d.title.empty() && !b->getTitleRenderer())
-        return fail(where, "title font '" + b->getTitleFontName() + "' cannot be loaded");
-      if (d.titleScale != 1 && b->getTitleRenderer()) b->getTitleRenderer()->setScale(d.titleScale);
-      b->setEnabled(d.enabled);
+      if (!b) {
+        without(where, "picture", d.normal.name);
+        b = Button::create();
+      }
+      if (b && d.pressed && !b->loadTexturePressed(d.pressed.name, resType(d.pressed)))
+        without(where, "picture", d.pressed.name);
+      if (b && d.disabled && !b->loadTextureDisabled(d.disabled.name, resType(d.disabled)))
+        without(where, "picture", d.disabled.name);
+      if (b) {
+        if (!d.titleFont.empty()) b->setTitleFontName(d.titleFont);
+        if (d.titleColor) b->setTitleColor(*d.titleColor);
+        b->setTitleText(d.title);
+        if (!d.title.empty() && !b->getTitleRenderer()) without(where, "title font", b->getTitleFontName());
+        if (d.titleScale != 1 && b->getTitleRenderer()) b->getTitleRenderer()->setScale(d.titleScale);
+        b->setEnabled(d.enabled);
+      }
       w = b;
     } else if (d.type == layout::kTypeText) {
       Text* t = Text::create(d.text, d.font);
-      if (!t) return fail(where, "font '" + d.font + "' cannot be loaded");
-      if (d.color) t->setTextColor(Color3B(d.color->r, d.color->g, d.color->b));
-      t->setTextHorizontalAlignment(d.hAlign == "left" ? 0 : d.hAlign == "right" ? 2 : 1);
+      if (!t) {
+        without(where, "font", d.font);
+        t = Text::create();
+        if (t) t->setString(d.text);
+      }
+      if (t && d.color) t->setTextColor(Color3B(d.color->r, d.color->g, d.color->b));
+      if (t) t->setTextHorizontalAlignment(d.hAlign == "left" ? 0 : d.hAlign == "right" ? 2 : 1);
       w = t;
     } else if (d.type == layout::kTypeTextAtlas) {
       w = TextAtlas::create(d.text, d.charMap, d.itemWidth, d.itemHeight, d.startChar);
-      if (!w) return fail(where, "character map '" + d.charMap + "' cannot be used");
+      if (!w) {
+        without(where, "character map", d.charMap);
+        TextAtlas* a = TextAtlas::create();
+        if (a) a->setString(d.text);
+        w = a;
+      }
     } else if (d.type == layout::kTypePageView) {
       PageView* pv = PageView::create();
       if (pv && d.color) pv->setBackGroundColor(*d.color);

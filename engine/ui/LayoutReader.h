@@ -11,8 +11,9 @@ namespace qe::ui {
 class LayoutReader {
  public:
   // The root widget (auto-released), or null with one error line naming the file, the
-  // place in the tree and the reason (unreadable file, bad JSON, unknown type, a picture
-  // or font that cannot be loaded). Nothing half-built is returned.
+  // place in the tree and the reason (unreadable file, bad JSON, unknown type). A picture
+  // or font that cannot be loaded leaves only its widget without it, with an error line
+  // naming the layout, the place and the picture or font.
   static Node* createNodeWithFile(const std::string& file);
   // Same from text already in memory; `name` is used in messages.
   static Node* createNodeWithText(std::string_view text, const std::string& name);

@@ -281,6 +281,12 @@ void Button::refreshState() {
   if (on == normal_ && highlighted_ && enabled_ && !pressed_) on->setScale(0.95f);
 }
 
+void Button::setContentSize(const Size& s) {
+  Widget::setContentSize(s);
+  refreshState();
+  if (titleLabel_) titleLabel_->setPosition(Vec2(s.width / 2, s.height / 2));
+}
+
 void Button::setEnabled(bool enabled) {
   Widget::setEnabled(enabled);
   refreshState();
@@ -355,28 +361,40 @@ bool Text::init(const std::string& text, const std::string& fntFile, float fontS
   return true;
 }
 
-void Text::fit() { setContentSize(label_->getContentSize()); }
+void Text::fit() {
+  if (label_) setContentSize(label_->getContentSize());
+}
+
+Text* Text::create() { return createWithInit<Text>(); }
 
 void Text::setString(const std::string& text) {
+  if (!label_) {
+    text_ = text;
+    return;
+  }
   label_->setString(text);
   fit();
 }
 
-const std::string& Text::getString() const { return label_->getString(); }
-void Text::setTextColor(const Color3B& c) { label_->setColor(c); }
+const std::string& Text::getString() const { return label_ ? label_->getString() : text_; }
+void Text::setTextColor(const Color3B& c) {
+  if (label_) label_->setColor(c);
+}
 
 void Text::setFontSize(float size) {
+  if (!label_) return;
   label_->setBMFontSize(size);
   fit();
 }
 
 void Text::setTextHorizontalAlignment(int a) {
-  label_->setAlignment(a == 0 ? TextHAlignment::LEFT : a == 2 ? TextHAlignment::RIGHT : TextHAlignment::CENTER);
+  if (label_)
+    label_->setAlignment(a == 0 ? TextHAlignment::LEFT : a == 2 ? TextHAlignment::RIGHT : TextHAlignment::CENTER);
 }
 
 void Text::dumpFields(JsonWriter& w) const {
   Widget::dumpFields(w);
-  w.field("text", label_->getString());
+  w.field("text", getString());
 }
 
 // --- TextAtlas --------------------------------------------------------------------------
@@ -385,6 +403,8 @@ TextAtlas* TextAtlas::create(const std::string& text, const std::string& charMap
                              const std::string& startChar) {
   return createWithInit<TextAtlas>(text, charMapFile, itemWidth, itemHeight, startChar);
 }
+
+TextAtlas* TextAtlas::create() { return createWithInit<TextAtlas>(); }
 
 bool TextAtlas::init(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
                      const std::string& startChar) {
@@ -398,15 +418,19 @@ bool TextAtlas::init(const std::string& text, const std::string& charMapFile, in
 }
 
 void TextAtlas::setString(const std::string& text) {
+  if (!label_) {
+    text_ = text;
+    return;
+  }
   label_->setString(text);
   setContentSize(label_->getContentSize());
 }
 
-const std::string& TextAtlas::getString() const { return label_->getString(); }
+const std::string& TextAtlas::getString() const { return label_ ? label_->getString() : text_; }
 
 void TextAtlas::dumpFields(JsonWriter& w) const {
   Widget::dumpFields(w);
-  w.field("text", label_->getString());
+  w.field("text", getString());
 }
 
 // --- Layout -----------------------------------------------------------------------------

@@ -126,6 +126,8 @@ class Button : public Widget {
 
   void setEnabled(bool enabled) override;
   void setHighlighted(bool h) override;
+  // Pictures and title stay centred in the new box.
+  void setContentSize(const Size& s) override;
   // Which picture shows: "normal", "pressed" or "disabled".
   const char* getShownState() const;
 
@@ -152,6 +154,8 @@ class Text : public Widget {
  public:
   // Null when the font cannot be loaded.
   static Text* create(const std::string& text, const std::string& fntFile, float fontSize = 0);
+  // Without a font: keeps its text and draws nothing (a layout's stand-in for a damaged font).
+  static Text* create();
   Text() = default;
   using Widget::init;  // keep the base's init visible beside this overload
   bool init(const std::string& text, const std::string& fntFile, float fontSize);
@@ -168,6 +172,7 @@ class Text : public Widget {
  private:
   void fit();
   Label* label_ = nullptr;
+  std::string text_;  // the text while there is no label
 };
 
 // A label of equal character cells (see LabelAtlas).
@@ -176,6 +181,8 @@ class TextAtlas : public Widget {
   // Null when the character map cannot be loaded.
   static TextAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
                            const std::string& startChar);
+  // Without a character map: keeps its text and draws nothing.
+  static TextAtlas* create();
   TextAtlas() = default;
   using Widget::init;  // keep the base's init visible beside this overload
   bool init(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
@@ -188,6 +195,7 @@ class TextAtlas : public Widget {
 
  private:
   LabelAtlas* label_ = nullptr;
+  std::string text_;  // the text while there is no label
 };
 
 // A container with an optional background colour and picture. A clipping container

@@ -127,16 +127,18 @@ TEST_F(HelloWorldTest, ExitAsksTheSceneManagerToEndOnRelease) {
 
 TEST_F(HelloWorldTest, AScreenThatCannotBeBuiltLeavesThePlayerOnTheMenu) {
   struct Case {
-    const char* missing;
+    std::set<std::string> missing;
     const char* button;
     const char* screen;
   };
-  const Case cases[] = {{"Chenjiu.csb", "btn_cj", "Cj"},         {"Setting.csb", "btn_set", "Setting"},
-                        {"upgrade.csb", "btn_boss", "SUpgrade"},  {"Layer.csb", "btn_lse", "Lselct"},
-                        {"help.csb", "btn_help", "LicenseLayer"}, {"selectLevelBg.png", "btn_play", "LevelScene"}};
+  // The level cards go only with all three card pictures (one stands in for another).
+  const Case cases[] = {{{"Chenjiu.csb"}, "btn_cj", "Cj"},         {{"Setting.csb"}, "btn_set", "Setting"},
+                        {{"upgrade.csb"}, "btn_boss", "SUpgrade"},  {{"Layer.csb"}, "btn_lse", "Lselct"},
+                        {{"help.csb"}, "btn_help", "LicenseLayer"},
+                        {{"card_1.png", "card_2.png", "card_3.png"}, "btn_play", "LevelScene"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.missing);
-    assetsWithout({c.missing});
+    SCOPED_TRACE(*c.missing.begin());
+    assetsWithout(c.missing);
     open(HelloWorld::createScene());
     qe::Scene* menu = scene();
     LogCopy log;

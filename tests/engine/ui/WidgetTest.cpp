@@ -330,7 +330,17 @@ TEST_F(WidgetTest, LayoutFileBuildsATreeWhoseChildrenAreFoundByName) {
   EXPECT_EQ(belowBegan, 1);
 }
 
-TEST_F(WidgetTest, LayoutsThatCannotBeBuiltAreNullAndNameTheFileThePlaceAndTheReason) {
+// True when one error line holds every part.
+bool errorLineWith(const std::vector<std::string>& lines, const std::vector<std::string>& parts) {
+  for (const auto& line : lines) {
+    bool all = line.rfind("E/", 0) == 0;
+    for (const auto& part : parts) all = all && line.find(part) != std::string::npos;
+    if (all) return true;
+  }
+  return false;
+}
+
+TEST_F(WidgetTest, LayoutsThatCannotBeBuiltAreNullAndNameTheFileAndTheReason) {
   struct Case {
     const char* file;
     std::string text;  // empty: the file does not exist
@@ -338,38 +348,83 @@ TEST_F(WidgetTest, LayoutsThatCannotBeBuiltAreNullAndNameTheFileThePlaceAndTheRe
   } cases[] = {
       {"absent.csb", "", {"absent.csb", "not found"}},
       {"json.csb", "{\"version\": 1, ", {"json.csb", "not JSON"}},
-      {"picture.csb",
-       R"({"version": 1, "root": {"type": "Node", "name": "root", "children": [
-          {"type": "PageView", "name": "pv", "width": 10, "height": 10, "pages": [
-            {"type": "Panel", "name": "p0", "children": [
-              {"type": "Button", "name": "b", "normal": {"file": "n.png"}, "pressed": {"file": "gone.png"}}]}]}]}})",
-       {"picture.csb", "/root/pv/pages[0]/p0/b", "gone.png"}},
-      {"frame.csb", R"({"version": 1, "root": {"type": "ImageView", "name": "i", "image": {"frame": "nope.png"}}})",
-       {"frame.csb", "/i", "nope.png"}},
-      {"font.csb", R"({"version": 1, "root": {"type": "Text", "name": "t", "text": "A", "font": "gone.fnt"}})",
-       {"font.csb", "/t", "gone.fnt"}},
-      {"title.csb",
-       R"({"version": 1, "root": {"type": "Button", "name": "b", "normal": {"file": "n.png"}, "title": "A",
-           "titleFont": "gone.fnt"}})",
-       {"title.csb", "/b", "gone.fnt"}},
-      {"charmap.csb",
-       R"({"version": 1, "root": {"type": "TextAtlas", "name": "a", "text": "1", "charMap": "gone.png",
-           "itemWidth": 4, "itemHeight": 4, "startChar": "0"}})",
-       {"charmap.csb", "/a", "gone.png"}},
+      {"empty.csb", " ", {"empty.csb"}},
   };
   for (const auto& c : cases) {
     if (!c.text.empty()) write(c.file, c.text);
     log.lines.clear();
     EXPECT_EQ(LayoutReader::createNodeWithFile(c.file), nullptr) << c.file;
-    bool found = false;
-    for (const auto& line : log.lines) {
-      bool all = line.rfind("E/", 0) == 0;
-      for (const auto& part : c.inLog) all = all && line.find(part) != std::string::npos;
-      found = found || all;
-    }
-    EXPECT_TRUE(found) << c.file << ":\n" << log.all();
+    EXPECT_TRUE(errorLineWith(log.lines, c.inLog)) << c.file << ":\n" << log.all();
   }
-  // What was built before a failure goes with the pool (the sanitizer build sees leaks).
+}
+
+// A damaged picture or font costs its widget only that picture or font: the screen is
+// still built, the widget is still found by its name and kind, and one error line names
+// the layout, the place and the file.
+TEST_F(WidgetTest, LayoutWithAPictureOrFontThatCannotBeLoadedBuildsWithoutIt) {
+  write("broken.png", "not a picture at all");
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* name;  // the widget that lost its picture or font
+    std::vector<std::string> inLog;
+  } cases[] = {
+      {"picture.csb",
+       R"({"version": 1, "root": {"type": "Node", "name": "root", "children": [
+          {"type": "PageView", "name": "pv", "width": 10, "height": 10, "pages": [
+            {"type": "Panel", "name": "p0", "children": [
+              {"type": "Button", "name": "b", "normal": {"file": "n.png"}, "pressed": {"file": "gone.png"}}]}]}]}})",
+       "b", {"picture.csb", "/root/pv/pages[0]/p0/b", "gone.png"}},
+      {"normal.csb",
+       R"({"version": 1, "root": {"type": "Node", "name": "root", "children": [
+          {"type": "Button", "name": "b", "width": 40, "height": 20, "normal": {"file": "broken.png"},
+           "title": "GO"}]}})",
+       "b", {"normal.csb", "/root/b", "broken.png"}},
+      {"frame.csb", R"({"version": 1, "root": {"type": "ImageView", "name": "i", "image": {"frame": "nope.png"}}})",
+       "i", {"frame.csb", "/i", "nope.png"}},
+      {"background.csb",
+       R"({"version": 1, "root": {"type": "Panel", "name": "p", "image": {"file": "gone.png"}}})", "p",
+       {"background.csb", "/p", "gone.png"}},
+      {"font.csb", R"({"version": 1, "root": {"type": "Text", "name": "t", "text": "A", "font": "gone.fnt"}})", "t",
+       {"font.csb", "/t", "gone.fnt"}},
+      {"title.csb",
+       R"({"version": 1, "root": {"type": "Button", "name": "b", "normal": {"file": "n.png"}, "title": "A",
+           "titleFont": "gone.fnt"}})",
+       "b", {"title.csb", "/b", "gone.fnt"}},
+      {"charmap.csb",
+       R"({"version": 1, "root": {"type": "TextAtlas", "name": "a", "text": "1", "charMap": "gone.png",
+           "itemWidth": 4, "itemHeight": 4, "startChar": "0"}})",
+       "a", {"charmap.csb", "/a", "gone.png"}},
+  };
+  for (const auto& c : cases) {
+    write(c.file, c.text);
+    log.lines.clear();
+    Node* root = LayoutReader::createNodeWithFile(c.file);
+    ASSERT_NE(root, nullptr) << c.file << ":\n" << log.all();
+    EXPECT_NE(findChildByName(root, c.name), nullptr) << c.file;
+    EXPECT_TRUE(errorLineWith(log.lines, c.inLog)) << c.file << ":\n" << log.all();
+  }
+
+  // A button without its picture keeps its place, size and title, and still takes a tap.
+  Node* root = LayoutReader::createNodeWithFile("normal.csb");
+  ASSERT_NE(root, nullptr);
+  scene()->addChild(root);
+  auto* b = findChildByName<Button>(root, "b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->getContentSize(), Size(40, 20));
+  EXPECT_EQ(b->getTitleText(), "GO");
+  b->setPosition(Vec2(100, 100));
+  b->addClickEventListener([this](Ref*) { ++clicks; });
+  touch({{'b', {100, 100}}, {'e', {100, 100}}});
+  EXPECT_EQ(clicks, 1);
+  // Texts without their font keep their words for the game to read and change.
+  Node* text = LayoutReader::createNodeWithFile("font.csb");
+  auto* t = dynamic_cast<Text*>(text);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->getString(), "A");
+  t->setString("B");
+  EXPECT_EQ(t->getString(), "B");
+  // What was built and not kept goes with the pool (the sanitizer build sees leaks).
   step();
 }
 
