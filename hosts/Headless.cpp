@@ -1,5 +1,6 @@
 // The headless driver: a fixed time step, no window, no sound card; offscreen GL through
 // surfaceless EGL when it is there, else the null renderer.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -7,6 +8,7 @@
 #include "Host.h"
 #include "Run.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/GLES2Backend.h"
 #include "engine/render/NullBackend.h"
@@ -20,6 +22,20 @@ namespace qarvo_host {
 namespace {
 // Ten seconds of game time: a headless run always ends, even without --frames.
 constexpr uint64_t kDefaultFrames = 600;
+
+// SIGTERM or Ctrl-C ends the run after the frame in progress, through the normal shut-down
+// (so a sanitizer build still checks for leaks, and soaks can be stopped on time). A second
+// one kills as usual.
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void onStopSignal(int sig) { g_stopSignal = sig; }
+void catchStopSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = onStopSignal;
+  sa.sa_flags = SA_RESETHAND;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+}
 }
 
 int runHeadless(Host& host) {
@@ -62,7 +78,13 @@ int runHeadless(Host& host) {
 
   uint64_t frames = o.framesSet ? o.frames : std::max(kDefaultFrames, host.lastRequestedFrame());
   int code = kExitOk;
+  catchStopSignals();
   for (uint64_t f = 1; f <= frames; ++f) {
+    if (g_stopSignal) {
+      qe::log(qe::LogPriority::Info, "host", "stopped by signal %d before frame %llu", static_cast<int>(g_stopSignal),
+              static_cast<unsigned long long>(f));
+      break;
+    }
     // Background texture loads complete on the frame after their request, however fast the
     // machine decodes: otherwise the loading screen ends, and the battle after it starts, on
     // a frame that depends on the wall clock, and runs of one seed differ.

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Autopilot.h"
+#include "MenuPilot.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/JsonWriter.h"
 #include "engine/base/Log.h"
@@ -197,8 +198,20 @@ void Host::createApplication() {
 
 void Host::finishLaunching() {
   qe::Application* app = qe::Application::getInstance();
-  if (!app->applicationDidFinishLaunching())
-    throw HostError{kExitEnvironment, "the game did not finish launching"};
+  // The first error of the launch is what a player needs to hear if no screen comes of it.
+  std::string firstError;
+  qe::LogSink previous = qe::getLogSink();
+  qe::setLogSink([&firstError, previous](qe::LogPriority p, std::string_view tag, std::string_view msg) {
+    if (previous) previous(p, tag, msg);
+    if (p >= qe::LogPriority::Error && firstError.empty()) firstError = std::string(tag) + ": " + std::string(msg);
+  });
+  const bool launched = app->applicationDidFinishLaunching();
+  qe::setLogSink(previous);
+  if (!launched) throw HostError{kExitEnvironment, "the game did not finish launching"};
+  qe::SceneManager* sm = qe::SceneManager::getInstance();
+  if (opts_.start.empty() && !sm->getRunningScene() && !sm->getNextScene())
+    throw HostError{kExitEnvironment, "the main menu could not be built, so there is nothing to show" +
+                                          (firstError.empty() ? std::string() : " (" + firstError + ")")};
 
   if (!opts_.start.empty()) {
     qe::Scene* scene = nullptr;
@@ -215,6 +228,7 @@ void Host::finishLaunching() {
     qe::SceneManager::getInstance()->replaceScene(scene);
   }
   if (opts_.autopilot) pilot_ = std::make_unique<Autopilot>(*this);
+  if (opts_.demoLoop) tour_ = std::make_unique<MenuPilot>(*this);
 }
 
 void Host::touchBegan(int id, qe::Vec2 p) {
@@ -268,6 +282,15 @@ bool Host::findPressTarget(qe::Node* root, const std::string& name, qe::Vec2& ce
   return true;
 }
 
+bool Host::press(const std::string& name, qe::Vec2* at) {
+  qe::Vec2 c;
+  if (!findPressTarget(qe::SceneManager::getInstance()->getRunningScene(), name, c)) return false;
+  touchBegan(kPressTouchId, c);
+  touchEnded(kPressTouchId, c);
+  if (at) *at = c;
+  return true;
+}
+
 void Host::deliverScript(uint64_t frame) {
   // Lines for frames already past (a script starting at frame 0 cannot exist) are skipped.
   while (scriptPos_ < script_.size() && script_[scriptPos_].frame < frame) ++scriptPos_;
@@ -285,9 +308,7 @@ void Host::deliverScript(uint64_t frame) {
       case K::Foreground: enterForeground(); break;
       case K::Press: {
         qe::Vec2 c;
-        if (findPressTarget(qe::SceneManager::getInstance()->getRunningScene(), e.name, c)) {
-          touchBegan(kPressTouchId, c);
-          touchEnded(kPressTouchId, c);
+        if (press(e.name, &c)) {
           qe::log(qe::LogPriority::Info, "host", "script line %d: press %s at (%.1f, %.1f)", e.line,
                   e.name.c_str(), c.x, c.y);
         } else {
@@ -304,6 +325,7 @@ void Host::deliverScript(uint64_t frame) {
 bool Host::runFrame(uint64_t frame, double dt) {
   deliverScript(frame);
   if (pilot_) pilot_->beforeFrame(frame, dt);
+  if (tour_) tour_->beforeFrame(frame, dt);
   qe::SceneManager* sm = qe::SceneManager::getInstance();
   sm->step(static_cast<float>(dt));
   return !sm->isEndRequested();
@@ -364,6 +386,7 @@ void Host::shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   pilot_.reset();
+  tour_.reset();
   qe::StateRegistry::getInstance().unregisterProvider("engine");
   if (ownDumpOut_ && dumpOut_) std::fclose(dumpOut_);
   dumpOut_ = nullptr;

@@ -19,6 +19,7 @@ class Scene;
 namespace qarvo_host {
 
 class Autopilot;
+class MenuPilot;
 
 // Exit codes: 0 done, 2 bad command line or script, 3 the environment cannot run the game.
 constexpr int kExitOk = 0;
@@ -65,6 +66,8 @@ class Host {
 
   // The centre (world space) of the top-most visible node named or tagged `name`.
   static bool findPressTarget(qe::Node* root, const std::string& name, qe::Vec2& centre);
+  // A touch down and up on that centre in the running scene; false when nothing shows.
+  bool press(const std::string& name, qe::Vec2* at = nullptr);
 
   // True when a requested screenshot could not be written.
   bool screenshotFailed() const { return screenshotFailed_; }
@@ -85,6 +88,7 @@ class Host {
   FILE* dumpOut_ = nullptr;
   bool ownDumpOut_ = false;
   std::unique_ptr<Autopilot> pilot_;
+  std::unique_ptr<MenuPilot> tour_;
   bool background_ = false;
   bool shutDown_ = false;
   bool screenshotFailed_ = false;

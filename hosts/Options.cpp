@@ -49,6 +49,8 @@ const char* usageText() {
          "  --screenshot F:PATH     PNG of frame F; repeatable\n"
          "  --log-file PATH         copy of the platform log\n"
          "  --autopilot             the demo pilot plays\n"
+         "  --demo-loop             with --autopilot: after each battle the pilot goes back\n"
+         "                          through the menus into the next unlocked level's battle\n"
          "  --java-classpath PATH   class path of the Java side (default: the build's jar)\n"
          "  --help                  this text\n";
 }
@@ -201,6 +203,7 @@ const OptionSpec kOptions[] = {
     // What runs and how.
     flagOption("--headless", &Options::headless),
     flagOption("--autopilot", &Options::autopilot),
+    flagOption("--demo-loop", &Options::demoLoop),
     flagOption("--help", &Options::help, Arity::kFlagAnyValue),
     flagOption("-h", &Options::help, Arity::kFlagAnyValue),
     parsedOption("--renderer", applyRenderer),
@@ -235,6 +238,10 @@ bool applyOption(const OptionSpec& spec, const std::string& value, Options& o, s
 
 // Options that are each fine alone but not together.
 bool checkCombination(const Options& o, std::string& error) {
+  if (o.demoLoop && !o.autopilot) {
+    error = "--demo-loop needs --autopilot";
+    return false;
+  }
   if (o.renderer == "null" && !o.screenshots.empty()) {
     error = "--screenshot needs the gl renderer (the null renderer has no pixels)";
     return false;

@@ -34,6 +34,7 @@ struct Options {
   std::vector<ScreenshotRequest> screenshots;
   std::string logFile;
   bool autopilot = false;
+  bool demoLoop = false;  // with autopilot: back through the menus after each battle
   bool javaClassPathSet = false;
   std::string javaClassPath;
   bool help = false;

@@ -42,6 +42,8 @@ stage "sanitizer build" env QARVO_BUILD_DIR=build-asan \
   QARVO_CMAKE_ARGS="-DQARVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug" ./scripts/setup.sh
 if [ -f build-asan/CTestTestfile.cmake ]; then
   stage "ctest (build-asan)" ctest --test-dir build-asan --output-on-failure -j"$JOBS"
+  # Battles back to back through the menus under the sanitizers, briefly.
+  stage "soak (build-asan, 90 s)" ./scripts/soak.sh --build build-asan --seconds 90 --out build-asan/soak
 fi
 
 if [ ${#failed[@]} -ne 0 ]; then

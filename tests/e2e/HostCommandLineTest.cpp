@@ -116,7 +116,8 @@ TEST(HostCommandLine, HeadlessWithoutGlFallsBackToTheNullRendererOrSaysWhatItNee
 }
 
 // Asset files missing (an empty --assets directory): every screen that can be built runs on,
-// with what is missing in the log; a screen that cannot be built at all is exit code 3.
+// with what is missing in the log; a screen that cannot be built at all, the main menu at
+// launch among them, is exit code 3 with the reason.
 TEST(HostCommandLine, MissingAssetFilesAreLoggedAndTheGameGoesOn) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("empty"));
@@ -125,7 +126,7 @@ TEST(HostCommandLine, MissingAssetFilesAreLoggedAndTheGameGoesOn) {
     int code;
   };
   const Case cases[] = {
-      {{}, 0}, {{"--start", "MainScen"}, 0}, {{"--start", "GameOverLayer"}, 0}, {{"--start", "LevelScene"}, 3}};
+      {{}, 3}, {{"--start", "MainScen"}, 0}, {{"--start", "GameOverLayer"}, 0}, {{"--start", "LevelScene"}, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start.empty() ? "main menu" : c.start[1]);
     std::vector<std::string> args = {"--headless", "--renderer", "null", "--frames", "120", "--dump", "120",
@@ -137,7 +138,11 @@ TEST(HostCommandLine, MissingAssetFilesAreLoggedAndTheGameGoesOn) {
     if (c.code == 0)
       EXPECT_EQ(r.dumps.size(), 1u);
     else
-      EXPECT_NE(r.err.find("qarvo: --start LevelScene: the screen could not be built"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(c.start.empty() ? "qarvo: the main menu could not be built, so there is nothing to show "
+                                             "(LayoutReader: cannot read layout: MainScene.csb: file not found)"
+                                           : "qarvo: --start LevelScene: the screen could not be built"),
+                std::string::npos)
+          << r.err;
   }
 }
 
