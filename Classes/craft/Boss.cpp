@@ -21,6 +21,12 @@ constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.29578f;
 // The cannons sit 28 degrees either side of the firing direction.
 constexpr float kCannonSpread = 0.48869219f;
+// Each turns pattern lifts the boss 70 points. Unchecked, a long fight carried it above the
+// reach of the player's shots (removed above 1080) and the battle could never end; so a
+// turn that would end above this height is flown mirrored and ends 70 lower, which keeps
+// the whole hull (radius 150) on the screen.
+constexpr float kTurnsRise = 70;
+constexpr float kTurnsTop = 780;
 
 void playEffect(const char* file) {
   qe::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
@@ -78,10 +84,11 @@ void Boss::enterTheBattle() {
 }
 
 void Boss::_turns() {
+  const float up = getPositionY() + kTurnsRise > kTurnsTop ? -1.f : 1.f;
   runAction(qe::Sequence::create(
-      qe::EaseSineInOut::create(qe::MoveBy::create(2, qe::Vec2(200, 20))),
-      qe::EaseSineInOut::create(qe::MoveBy::create(4, qe::Vec2(-400, 30))),
-      qe::EaseSineInOut::create(qe::MoveBy::create(2, qe::Vec2(200, 20)))));
+      qe::EaseSineInOut::create(qe::MoveBy::create(2, qe::Vec2(200, 20 * up))),
+      qe::EaseSineInOut::create(qe::MoveBy::create(4, qe::Vec2(-400, 30 * up))),
+      qe::EaseSineInOut::create(qe::MoveBy::create(2, qe::Vec2(200, 20 * up)))));
   runAction(qe::Sequence::create(
       qe::EaseQuadraticInOut::create(qe::RotateBy::create(1, -20.f)),
       qe::EaseQuadraticInOut::create(qe::RotateBy::create(2, 40.f)), qe::DelayTime::create(2),

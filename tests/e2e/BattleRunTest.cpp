@@ -91,6 +91,30 @@ TEST(BattleRun, PilotMeetsTheBossAtSixtyFiveSecondsAndTheBattleEndsOnItsResultSc
   EXPECT_EQ(screens, 1);
 }
 
+// Level 3 on seed 6: the boss's turns used to lift it 70 points each until the player's shots
+// could no longer reach it (over 4000 points up by 1000 s), and the battle never ended.
+TEST(BattleRun, ABossFightOnSeedSixEndsWithTheBossInReach) {
+  TempDir dir;
+  auto r = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--start", "MainScen", "--set",
+                         "disLeve=3", "--seed", "6", "--frames", "60000", "--dump", "every:600"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 100u);
+  bool met = false;
+  for (const auto& d : r.dumps) {
+    if (const auto* boss = findType(d["scene"], "Boss")) {
+      met = true;
+      // Its highest is the top of a dash begun at the turns' ceiling (780 + 400).
+      EXPECT_LT((*boss)["pos"][1].get<double>(), 1250) << "frame " << d["frame"];
+    }
+  }
+  EXPECT_TRUE(met);
+  const auto& last = r.dumps.back();
+  EXPECT_TRUE(last["state"]["battle"]["isDie"].get<bool>()) << "the battle did not end";
+  const auto* hud = e2e::findByTag(last["scene"], 100);
+  ASSERT_NE(hud, nullptr);
+  EXPECT_NE(e2e::findNode(*hud, "title"), nullptr) << "no result screen";
+}
+
 // Same seed and same input, same battle: every dump of two runs is identical, for the demo
 // pilot and for a scripted player alike; another seed gives another battle.
 TEST(BattleRun, SameSeedAndInputGiveIdenticalDumps) {

@@ -101,6 +101,42 @@ TEST_F(BossTest, NextPicksTurnsOrDashByHalves) {
   }
 }
 
+// The turns lift the boss 70 points each, up to where the whole hull is still on the screen
+// and in reach of the player's shots; from there they bring it down again.
+TEST_F(BossTest, TurnsNeverEndAboveTheScreen) {
+  struct Case {
+    float from, to;
+  } cases[] = {{500, 570}, {710, 780}, {711, 641}, {740, 670}, {5000, 4930}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    Boss* b = spawnBoss();
+    ASSERT_NE(b, nullptr);
+    b->stopAllActions();
+    b->setPosition(300, c.from);
+    BossTestAccess::next(b, 0);  // turns
+    advance(8.5f);               // its moves take 8 s
+    EXPECT_NEAR(b->getPositionX(), 300, 0.01f);
+    EXPECT_NEAR(b->getPositionY(), c.to, 0.01f);
+    b->stopAllActions();
+    EnemyController::erase(static_cast<int>(EnemyController::enemies.getIndex(b)));
+  }
+  // Back to back, from the entrance's end: up to the top, then never above it.
+  Boss* b = spawnBoss();
+  ASSERT_NE(b, nullptr);
+  b->stopAllActions();
+  b->setPosition(200, 500);
+  float highest = 0;
+  for (int i = 0; i < 30; ++i) {
+    BossTestAccess::next(b, 0);
+    advance(8.5f);
+    b->stopAllActions();
+    highest = std::max(highest, b->getPositionY());
+    EXPECT_GE(b->getPositionY(), 500 - 0.01f);
+  }
+  EXPECT_NEAR(highest, 780, 0.01f);
+  EnemyController::erase(static_cast<int>(EnemyController::enemies.getIndex(b)));
+}
+
 // A battle left while the boss fights (the defeat screen's replay) gives it back to the pool;
 // the replay's boss is a whole one again: full hit points, its entrance from where the
 // waves place it, then its bursts.
