@@ -15,6 +15,8 @@ namespace {
 // Large enough for any map the game ships (a few thousand rows), small enough that a
 // damaged header cannot make us allocate gigabytes.
 constexpr int64_t kMaxTiles = 1 << 24;
+// Largest tile, image, spacing or margin in pixels.
+constexpr float kMaxPixels = 65536;
 
 struct ParseError {
   std::string where, why;
@@ -104,9 +106,22 @@ void readTileset(const pugi::xml_node& ts, TMXTilesetInfo& info, Reader& r, cons
   if (info.tileSize.width <= 0 || info.tileSize.height <= 0)
     r.fail(where, "tileset '" + info.name + "' has no positive tile size");
   if (info.spacing < 0 || info.margin < 0) r.fail(where, "negative spacing or margin");
-  if (info.columns <= 0 && info.imageSize.width > 0 && info.tileSize.width > 0) {
-    float usable = info.imageSize.width - 2 * info.margin + info.spacing;
-    info.columns = static_cast<int>(usable / (info.tileSize.width + info.spacing));
+  // Sizes a damaged file gives (up to 3e38) would overflow the column count here and the
+  // layer's row arithmetic later.
+  if (info.tileSize.width > kMaxPixels || info.tileSize.height > kMaxPixels || info.spacing > kMaxPixels ||
+      info.margin > kMaxPixels || info.imageSize.width > kMaxPixels || info.imageSize.height > kMaxPixels ||
+      info.imageSize.width < 0 || info.imageSize.height < 0)
+    r.fail(where, "tileset '" + info.name + "' has a tile, spacing, margin or image size out of range (0 to " +
+                      std::to_string(int(kMaxPixels)) + " px)");
+  if (!r.err && info.columns <= 0 && info.imageSize.width > 0 && info.tileSize.width > 0) {
+    // In double and bounded: a tile a fraction of a pixel wide still gives more columns
+    // than an int holds.
+    const double usable = double(info.imageSize.width) - 2.0 * info.margin + info.spacing;
+    const double columns = usable / (double(info.tileSize.width) + info.spacing);
+    if (columns > kMaxPixels || columns < -kMaxPixels)
+      r.fail(where, "tileset '" + info.name + "' gives more columns than pixels");
+    else
+      info.columns = static_cast<int>(columns);
   }
 }
 
@@ -258,6 +273,8 @@ TMXParseResult parseTMX(std::string_view text, const std::string& fileName, cons
   if (w <= 0 || h <= 0 || w > kMaxTiles || h > kMaxTiles || w * h > kMaxTiles)
     return failWith("<map>", "map size " + std::to_string(w) + "x" + std::to_string(h) + " is out of range");
   if (map.tileSize.width <= 0 || map.tileSize.height <= 0) return failWith("<map>", "tile size must be positive");
+  if (map.tileSize.width > kMaxPixels || map.tileSize.height > kMaxPixels)
+    return failWith("<map>", "tile size out of range (at most " + std::to_string(int(kMaxPixels)) + " px)");
   map.width = static_cast<int>(w);
   map.height = static_cast<int>(h);
   map.properties = readProperties(mapNode);

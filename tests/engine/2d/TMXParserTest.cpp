@@ -167,6 +167,15 @@ TEST(TMXParser, DamagedMapsFailWithTheFileAndTheReason) {
           <tileset firstgid="1" name="t" tilewidth="8" tileheight="8"/></map>)", "has no image"},
       {R"(<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8">
           <tileset firstgid="1" source="missing.tsx"/></map>)", "cannot read external tileset 'missing.tsx'"},
+      // Sizes whose column or row counts overflow an int.
+      {R"(<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8"><tileset firstgid="1"
+          name="t" tilewidth="8" tileheight="8"><image source="t.png" width="3e38" height="8"/></tileset></map>)",
+       "size out of range"},
+      {R"(<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8"><tileset firstgid="1"
+          name="t" tilewidth="1e-30" tileheight="8"><image source="t.png" width="64" height="8"/></tileset></map>)",
+       "more columns than pixels"},
+      {R"(<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="4000000000"/>)",
+       "tile size out of range"},
       {R"(<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8">
           <layer name="l"><data encoding="csv">3</data></layer></map>)", "no tileset covers"},
   };
