@@ -1,5 +1,7 @@
 #include "app/GameGlobal.h"
 
+#include <algorithm>
+
 #include "engine/platform/SettingsStore.h"
 
 GameGlobal* GameGlobal::_globalInstance = nullptr;
@@ -7,11 +9,16 @@ GameGlobal* GameGlobal::_globalInstance = nullptr;
 GameGlobal::GameGlobal() {
   // Read order matters to nobody but keeps the store's access log predictable.
   auto* store = qe::SettingsStore::getInstance();
-  _currentLifeNum = store->getIntegerForKey("LifeNum", 0);
+  auto level = [store](const char* key, int cap) { return std::clamp(store->getIntegerForKey(key, 0), 0, cap); };
+  _currentLifeNum = level("LifeNum", kMaxLifeNum);
   _jinbi = store->getIntegerForKey("Ljinbi", 0);
-  _bulpower = store->getIntegerForKey("Bulpower", 0);
-  _mispower = store->getIntegerForKey("Mispower", 0);
-  _bullSpeed = store->getIntegerForKey("BulletSpeed", 0);
+  _bulpower = level("Bulpower", kMaxBulpower);
+  _mispower = level("Mispower", kMaxMispower);
+  _bullSpeed = level("BulletSpeed", kMaxBullSpeed);
+}
+
+int GameGlobal::storedLevel(const char* key) {
+  return std::clamp(qe::SettingsStore::getInstance()->getIntegerForKey(key, 0), 0, kMaxStoredLevel);
 }
 
 GameGlobal* GameGlobal::getGlobalInstance() {

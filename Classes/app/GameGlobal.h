@@ -2,9 +2,24 @@
 // Process-wide game state: the in-memory copy of the coin balance and the bought upgrade
 // levels (loaded once from the settings store), plus the weapon level and level counters
 // that are never stored. Setters change memory only; callers write the store themselves.
+//
+// The store may hold any integer (a hand-edited file, a command line), so stored values are
+// bounded where they are read: the upgrade levels to what the shop sells, the level
+// counters to what play can reach, and the coin balance saturates instead of wrapping.
+
+#include <climits>
 
 class GameGlobal {
  public:
+  // Highest level the shop sells of each upgrade.
+  static constexpr int kMaxLifeNum = 4, kMaxBulpower = 4, kMaxMispower = 5, kMaxBullSpeed = 3;
+  // The level counters ("levelNum", "disLeve") rise by one a won battle of minutes: no
+  // player reaches a million, and the enemies' hit points (3 x L + 15 at most) stay far
+  // inside an int.
+  static constexpr int kMaxStoredLevel = 1000000;
+  // A stored level counter, 0 when absent, within 0 to kMaxStoredLevel.
+  static int storedLevel(const char* key);
+
   // Created on the first call, reading the store; lives until the process ends.
   static GameGlobal* getGlobalInstance();
   // Forgets the instance so the next getGlobalInstance() reads the store again. Only for
@@ -19,8 +34,10 @@ class GameGlobal {
   void setCurrentLifeNum(int v) { _currentLifeNum = v; }
 
   int getJinbi() const { return _jinbi; }
-  // Adds (negative to spend); it never replaces the balance.
-  void setJinbi(int amount) { _jinbi += amount; }
+  // Adds (negative to spend); it never replaces the balance, and stops at the int's ends.
+  void setJinbi(int amount) {
+    if (__builtin_add_overflow(_jinbi, amount, &_jinbi)) _jinbi = amount > 0 ? INT_MAX : INT_MIN;
+  }
 
   int getBulpower() const { return _bulpower; }
   void setBulpower(int v) { _bulpower = v; }

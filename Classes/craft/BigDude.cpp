@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/GameGlobal.h"
 #include "craft/Bullets.h"
 #include "effects/EffectManager.h"
 #include "effects/EffectSprite3D.h"
@@ -12,7 +13,6 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/platform/SettingsStore.h"
 
 BigDude* BigDude::create() { return qe::createWithInit<BigDude>(); }
 
@@ -29,7 +29,7 @@ bool BigDude::init() {
   model->setRotation3D(qe::Vec3(180, 180, 90));
   _Model = model;
   _type = kBigDude;
-  _HP = 15 + 3 * qe::SettingsStore::getInstance()->getIntegerForKey("disLeve", 0);
+  _HP = 15 + 3 * GameGlobal::storedLevel("disLeve");
   _radius = 40;
   return true;
 }

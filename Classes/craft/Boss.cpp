@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/GameGlobal.h"
 #include "craft/Bullets.h"
 #include "effects/EffectManager.h"
 #include "effects/EffectSprite3D.h"
@@ -229,7 +230,7 @@ void Boss::dead() {
   qe::AudioEngine::getInstance()->stopBackgroundMusic(false);
   GameLayer::isDie = true;
   qe::SettingsStore* store = qe::SettingsStore::getInstance();
-  const int level = store->getIntegerForKey("levelNum", 0) + 1;
+  const int level = GameGlobal::storedLevel("levelNum") + 1;
   store->setIntegerForKey("levelNum", level);
   store->setIntegerForKey("disLeve", level);
   qe::NotificationCentre::getInstance()->postNotification("ShowGameWin");

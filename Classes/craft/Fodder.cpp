@@ -2,19 +2,17 @@
 
 #include <cmath>
 
+#include "app/GameGlobal.h"
 #include "craft/Bullets.h"
 #include "effects/EffectSprite3D.h"
 #include "battle/GameControllers.h"
 #include "battle/GameLayer.h"
 #include "engine/base/Random.h"
-#include "engine/platform/SettingsStore.h"
 
 namespace {
 
 // Hit points at build scale with the level selector, so later levels' first waves are tougher.
-int storedLevelSelector() {
-  return qe::SettingsStore::getInstance()->getIntegerForKey("disLeve", 0);
-}
+int storedLevelSelector() { return GameGlobal::storedLevel("disLeve"); }
 
 struct ModelChoice {
   const char* model;

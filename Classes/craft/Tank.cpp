@@ -1,14 +1,14 @@
 #include "craft/Tank.h"
 
+#include "app/GameGlobal.h"
 #include "engine/2d/Sprite.h"
 #include "engine/3d/Sprite3D.h"
 #include "engine/base/Log.h"
-#include "engine/platform/SettingsStore.h"
 
 namespace {
 
 // Turret hit points follow the stored level number, even when the map was drawn at random.
-float turretHitPoints() { return 5.0f * qe::SettingsStore::getInstance()->getIntegerForKey("disLeve", 0) + 40; }
+float turretHitPoints() { return 5.0f * GameGlobal::storedLevel("disLeve") + 40; }
 
 qe::Sprite3D* turretPart(const char* model, const char* texture) {
   qe::Sprite3D* part = qe::Sprite3D::create(model, texture);

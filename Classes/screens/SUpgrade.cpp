@@ -8,10 +8,10 @@
 #include "engine/ui/LayoutReader.h"
 
 const SUpgrade::Line SUpgrade::kLines[4] = {
-    {"up_1", "LifeNum", 100, 4},
-    {"up_2", "Bulpower", 150, 4},
-    {"up_3", "Mispower", 90, 5},
-    {"up_4", "BulletSpeed", 50, 3},
+    {"up_1", "LifeNum", 100, GameGlobal::kMaxLifeNum},
+    {"up_2", "Bulpower", 150, GameGlobal::kMaxBulpower},
+    {"up_3", "Mispower", 90, GameGlobal::kMaxMispower},
+    {"up_4", "BulletSpeed", 50, GameGlobal::kMaxBullSpeed},
 };
 
 namespace {

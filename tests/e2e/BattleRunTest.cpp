@@ -27,7 +27,7 @@ const nlohmann::json* findType(const nlohmann::json& node, const std::string& ty
 TEST(BattleRun, PilotMeetsTheBossAtSixtyFiveSecondsAndTheBattleEndsOnItsResultScreen) {
   TempDir dir;
   auto r = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--start", "MainScen", "--seed",
-                         "3", "--frames", "18000", "--set", "disLeve=0", "--set", "LifeNum=40", "--dump",
+                         "3", "--frames", "18000", "--set", "disLeve=0", "--set", "LifeNum=4", "--dump",
                          "every:30"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 600u);
