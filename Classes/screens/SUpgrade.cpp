@@ -7,52 +7,32 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/LayoutReader.h"
 
-const SUpgrade::Line SUpgrade::kLines[4] = {
-    {"up_1", "LifeNum", 100, GameGlobal::kMaxLifeNum},
-    {"up_2", "Bulpower", 150, GameGlobal::kMaxBulpower},
-    {"up_3", "Mispower", 90, GameGlobal::kMaxMispower},
-    {"up_4", "BulletSpeed", 50, GameGlobal::kMaxBullSpeed},
-};
-
 namespace {
 
 constexpr const char* kFullTitle = "Up Full";
-
-// A tap buys level L + 1 only when the balance is strictly above the entry for L;
-// 0 marks levels that cannot be bought. Missile power's steps are its own.
-constexpr int kThreshold[4][5] = {
-    {100, 200, 300, 400, 0},
-    {150, 300, 450, 600, 0},
-    {90, 160, 240, 320, 400},
-    {50, 100, 150, 0, 0},
-};
-
-int threshold(int line, int level) { return level >= 0 && level < 5 ? kThreshold[line][level] : 0; }
+// Missile power's tap steps are its own and sit below its prices.
+constexpr int kMissileTapSteps[5] = {90, 160, 240, 320, 400};
 
 }  // namespace
+
+const SUpgrade::Line SUpgrade::kLines[4] = {
+    {"up_1", "LifeNum", 100, GameGlobal::kMaxLifeNum, 1.0, nullptr, &GameGlobal::getCurrentLifeNum, &GameGlobal::setCurrentLifeNum,
+     &SUpgrade::_lifeNum, &SUpgrade::setLifeNum, &SUpgrade::up1Onclick},
+    {"up_2", "Bulpower", 150, GameGlobal::kMaxBulpower, 1.0, nullptr, &GameGlobal::getBulpower, &GameGlobal::setBulpower,
+     &SUpgrade::_bulPower, &SUpgrade::setBulPower, &SUpgrade::up2Onclick},
+    {"up_3", "Mispower", 90, GameGlobal::kMaxMispower, 1.1, kMissileTapSteps, &GameGlobal::getMispower, &GameGlobal::setMispower,
+     &SUpgrade::_misPower, &SUpgrade::setMisPower, &SUpgrade::up3Onclick},
+    {"up_4", "BulletSpeed", 50, GameGlobal::kMaxBullSpeed, 1.0, nullptr, &GameGlobal::getBullSpeed, &GameGlobal::setBullSpeed,
+     &SUpgrade::_bulSpeed, &SUpgrade::setBulSepeed, &SUpgrade::up4Onclick},
+};
 
 SUpgrade* SUpgrade::create() { return qe::createWithInit<SUpgrade>(); }
 
 qe::Scene* SUpgrade::createScene() { return menu::sceneWith(create()); }
 
-int& SUpgrade::copyOf(int line) {
-  switch (line) {
-    case 0: return _lifeNum;
-    case 1: return _bulPower;
-    case 2: return _misPower;
-    default: return _bulSpeed;
-  }
-}
+int& SUpgrade::copyOf(int line) { return this->*kLines[line].copy; }
 
-int SUpgrade::globalLevel(int line) {
-  GameGlobal* g = GameGlobal::getGlobalInstance();
-  switch (line) {
-    case 0: return g->getCurrentLifeNum();
-    case 1: return g->getBulpower();
-    case 2: return g->getMispower();
-    default: return g->getBullSpeed();
-  }
-}
+int SUpgrade::globalLevel(int line) { return (GameGlobal::getGlobalInstance()->*kLines[line].level)(); }
 
 bool SUpgrade::init() {
   if (!Layer::init()) return false;
@@ -68,25 +48,21 @@ bool SUpgrade::init() {
   if (!root) return false;
   addChild(root);
 
-  using Handler = void (SUpgrade::*)(qe::Ref*, qe::ui::TouchEventType);
-  const Handler handlers[4] = {&SUpgrade::up1Onclick, &SUpgrade::up2Onclick, &SUpgrade::up3Onclick,
-                               &SUpgrade::up4Onclick};
   for (int i = 0; i < 4; ++i) {
     const Line& line = kLines[i];
     const int level = copyOf(i);
     _price = line.basePrice;
     _up[i] = qe::ui::findChildByName<qe::ui::Button>(root, line.button);
     if (!_up[i]) return false;
-    // The opening check uses the stored balance; missile power asks for a little more.
-    const double need = level + (i == 2 ? 1.1 : 1.0);
-    const bool unaffordable = static_cast<double>(_openJinbi) / line.basePrice < need;
+    // The opening check uses the stored balance.
+    const bool unaffordable = static_cast<double>(_openJinbi) / line.basePrice < level + line.openingMargin;
     const bool full = level >= line.cap;
     if (unaffordable || full) {
       _price = static_cast<double>(line.basePrice) * (level + 1);
       menuDisEnable(_up[i], static_cast<int>(_price));
       if (full) _up[i]->setTitleText(kFullTitle);
     } else {
-      const Handler h = handlers[i];
+      const Handler h = line.onClick;
       _up[i]->addTouchEventListener([this, h](qe::Ref* s, qe::ui::TouchEventType t) { (this->*h)(s, t); });
     }
   }
@@ -124,19 +100,16 @@ void SUpgrade::up5Onclick(qe::Ref*, qe::ui::TouchEventType type) {
   if (type == qe::ui::TouchEventType::ENDED) menuCloseCallback();
 }
 
-void SUpgrade::tap(int line) {
-  const int level = copyOf(line) = globalLevel(line);
+void SUpgrade::tap(int i) {
+  const Line& line = kLines[i];
+  const int level = copyOf(i) = globalLevel(i);
+  if (level < 0 || level >= line.cap) return;  // no level left to buy
+  const int price = line.basePrice * (level + 1);
+  const int bar = line.tapSteps ? line.tapSteps[level] : price;
   const int balance = GameGlobal::getGlobalInstance()->getJinbi();
-  const int bar = threshold(line, level);
-  if (bar <= 0 || balance <= bar) return;
   // Missile power's steps sit below its prices; never sell a level the balance cannot pay.
-  if (balance < kLines[line].basePrice * (level + 1)) return;
-  switch (line) {
-    case 0: setLifeNum(level + 1); break;
-    case 1: setBulPower(level + 1); break;
-    case 2: setMisPower(level + 1); break;
-    default: setBulSepeed(level + 1); break;
-  }
+  if (balance <= bar || balance < price) return;
+  (this->*line.purchase)(level + 1);
 }
 
 void SUpgrade::setLifeNum(int level) { buy(0, level); }
@@ -149,12 +122,7 @@ void SUpgrade::buy(int bought, int level) {
   GameGlobal* g = GameGlobal::getGlobalInstance();
   const Line& line = kLines[bought];
   store->setIntegerForKey(line.key, level);
-  switch (bought) {
-    case 0: g->setCurrentLifeNum(level); break;
-    case 1: g->setBulpower(level); break;
-    case 2: g->setMispower(level); break;
-    default: g->setBullSpeed(level); break;
-  }
+  (g->*line.setLevel)(level);
   g->setJinbi(-line.basePrice * level);
   store->setIntegerForKey("Ljinbi", g->getJinbi());
   setJinbiS(g->getJinbi());

@@ -9,18 +9,10 @@
 namespace qe {
 class LabelAtlas;
 }
+class GameGlobal;
 
 class SUpgrade : public qe::Layer {
  public:
-  // One upgrade line: its button, stored key, base price (level n costs base × n) and the
-  // highest level that can be bought.
-  struct Line {
-    const char* button;
-    const char* key;
-    int basePrice;
-    int cap;
-  };
-  static const Line kLines[4];
   static constexpr qe::Color3B kDisabledTitle{169, 169, 169};
 
   static SUpgrade* create();
@@ -48,6 +40,27 @@ class SUpgrade : public qe::Layer {
   std::string getTypeName() const override { return "SUpgrade"; }
 
  private:
+  using Handler = void (SUpgrade::*)(qe::Ref*, qe::ui::TouchEventType);
+  // One upgrade line, every rule of it in one place: its button and stored key, its base
+  // price (level n costs base × n), the highest level that can be bought, what the opening
+  // check asks for, the balance a tap must beat, and where its level lives.
+  struct Line {
+    const char* button;
+    const char* key;
+    int basePrice;
+    int cap;
+    // The opening check wants balance ÷ base price of at least the level plus this.
+    double openingMargin;
+    // The balance a tap must exceed to buy level L + 1, by L; null: the price of L + 1.
+    const int* tapSteps;
+    int (GameGlobal::*level)() const;
+    void (GameGlobal::*setLevel)(int);
+    int SUpgrade::*copy;
+    void (SUpgrade::*purchase)(int);
+    Handler onClick;
+  };
+  static const Line kLines[4];
+
   int& copyOf(int line);
   static int globalLevel(int line);
   void tap(int line);
