@@ -16,14 +16,18 @@ constexpr int kMissileTapSteps[5] = {90, 160, 240, 320, 400};
 }  // namespace
 
 const SUpgrade::Line SUpgrade::kLines[4] = {
-    {"up_1", "LifeNum", 100, GameGlobal::kMaxLifeNum, 1.0, nullptr, &GameGlobal::getCurrentLifeNum, &GameGlobal::setCurrentLifeNum,
-     &SUpgrade::_lifeNum, &SUpgrade::setLifeNum, &SUpgrade::up1Onclick},
-    {"up_2", "Bulpower", 150, GameGlobal::kMaxBulpower, 1.0, nullptr, &GameGlobal::getBulpower, &GameGlobal::setBulpower,
-     &SUpgrade::_bulPower, &SUpgrade::setBulPower, &SUpgrade::up2Onclick},
-    {"up_3", "Mispower", 90, GameGlobal::kMaxMispower, 1.1, kMissileTapSteps, &GameGlobal::getMispower, &GameGlobal::setMispower,
-     &SUpgrade::_misPower, &SUpgrade::setMisPower, &SUpgrade::up3Onclick},
-    {"up_4", "BulletSpeed", 50, GameGlobal::kMaxBullSpeed, 1.0, nullptr, &GameGlobal::getBullSpeed, &GameGlobal::setBullSpeed,
-     &SUpgrade::_bulSpeed, &SUpgrade::setBulSepeed, &SUpgrade::up4Onclick},
+    {"up_1", "LifeNum", 100, GameGlobal::kMaxLifeNum, 1.0, nullptr,  //
+     &GameGlobal::getCurrentLifeNum, &GameGlobal::setCurrentLifeNum, &SUpgrade::_lifeNum, &SUpgrade::setLifeNum,
+     &SUpgrade::up1Onclick},
+    {"up_2", "Bulpower", 150, GameGlobal::kMaxBulpower, 1.0, nullptr,  //
+     &GameGlobal::getBulpower, &GameGlobal::setBulpower, &SUpgrade::_bulPower, &SUpgrade::setBulPower,
+     &SUpgrade::up2Onclick},
+    {"up_3", "Mispower", 90, GameGlobal::kMaxMispower, 1.1, kMissileTapSteps,  //
+     &GameGlobal::getMispower, &GameGlobal::setMispower, &SUpgrade::_misPower, &SUpgrade::setMisPower,
+     &SUpgrade::up3Onclick},
+    {"up_4", "BulletSpeed", 50, GameGlobal::kMaxBullSpeed, 1.0, nullptr,  //
+     &GameGlobal::getBullSpeed, &GameGlobal::setBullSpeed, &SUpgrade::_bulSpeed, &SUpgrade::setBulSepeed,
+     &SUpgrade::up4Onclick},
 };
 
 SUpgrade* SUpgrade::create() { return qe::createWithInit<SUpgrade>(); }
