@@ -115,6 +115,7 @@ BMFontParseResult parseBMFont(std::string_view text, const std::string& fileName
   bool haveCommon = false;
   int pageCount = 0;
   std::vector<bool> pageSeen;
+  int64_t charsDeclared = -1, kerningsDeclared = -1, charLines = 0, kerningLines = 0;
   size_t lineNo = 0;
   Line line;
   std::string why;
@@ -181,18 +182,34 @@ BMFontParseResult parseBMFont(std::string_view text, const std::string& fileName
       gl.x = int(b); gl.y = int(c); gl.width = int(d); gl.height = int(e);
       gl.xOffset = int(f); gl.yOffset = int(g); gl.xAdvance = int(h); gl.page = int(k);
       font.glyphs[gl.id] = gl;
+      ++charLines;
+    } else if (line.tag == "chars" || line.tag == "kernings") {
+      // The counts tell a file cut short (at a line break it parses clean) from a whole one.
+      if (!intOf(line, "count", a, -1, why)) return fail(why);
+      (line.tag == "chars" ? charsDeclared : kerningsDeclared) = a;
     } else if (line.tag == "kerning") {
       if (!intOf(line, "first", a, 0, why, true) || !intOf(line, "second", b, 0, why, true) ||
           !intOf(line, "amount", c, 0, why, true))
         return fail(why);
       if (a < 0 || b < 0) return fail("negative kerning pair");
       font.kernings[uint64_t(a) << 32 | uint64_t(b)] = static_cast<int>(c);
+      ++kerningLines;
     }
-    // "chars", "kernings" and unknown tags carry nothing we need.
+    // Unknown tags carry nothing we need.
   }
   if (!haveCommon) {
     lineNo = 0;
     result.error = fileName + ": no 'common' line (not a text bitmap font)";
+    return result;
+  }
+  if (charsDeclared >= 0 && charLines < charsDeclared) {
+    result.error = fileName + ": 'chars count=" + std::to_string(charsDeclared) + "' but " +
+                   std::to_string(charLines) + " char lines (the file is cut short)";
+    return result;
+  }
+  if (kerningsDeclared >= 0 && kerningLines < kerningsDeclared) {
+    result.error = fileName + ": 'kernings count=" + std::to_string(kerningsDeclared) + "' but " +
+                   std::to_string(kerningLines) + " kerning lines (the file is cut short)";
     return result;
   }
   for (int p = 0; p < pageCount; ++p)
@@ -200,6 +217,10 @@ BMFontParseResult parseBMFont(std::string_view text, const std::string& fileName
       result.error = fileName + ": page " + std::to_string(p) + " is declared but has no 'page' line";
       return result;
     }
+  if (charLines == 0) {
+    result.error = fileName + ": no char lines (a font without glyphs)";
+    return result;
+  }
   result.font = std::move(font);
   return result;
 }

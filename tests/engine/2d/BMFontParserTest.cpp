@@ -50,6 +50,21 @@ TEST(BMFontParser, DamagedFontsFailNamingTheLine) {
       {"common lineHeight=10 pages=1\npage id=0 file=a.png\nkerning first=1 amount=2\n", "has no 'second'"},
       {"common lineHeight 10\n", "expected key=value"},
   };
+  // Cut at a line break, a file parses clean line by line: its counts tell.
+  const std::string font(kFont);
+  const std::string cutInChars = font.substr(0, font.find("char id=37"));
+  const std::string cutBeforeKerning = font.substr(0, font.find("kerning first"));
+  const std::string noGlyphs = font.substr(0, font.find("chars count"));
+  const std::pair<std::string, const char*> cut[] = {
+      {cutInChars, "'chars count=3' but 2 char lines (the file is cut short)"},
+      {cutBeforeKerning, "'kernings count=1' but 0 kerning lines"},
+      {noGlyphs, "no char lines"},
+  };
+  for (const auto& [text, reason] : cut) {
+    auto r = qe::parseBMFont(text, "bad.fnt");
+    EXPECT_FALSE(r.font) << reason;
+    EXPECT_NE(r.error.find(reason), std::string::npos) << "expected '" << reason << "' in: " << r.error;
+  }
   for (const auto& [text, reason] : cases) {
     auto r = qe::parseBMFont(text, "bad.fnt");
     EXPECT_FALSE(r.font) << reason;
