@@ -1,8 +1,10 @@
 #pragma once
-// Input scripts: one event a line, "FRAME verb args", delivered just before frame FRAME
-// runs. Blank lines and lines starting with '#' are skipped.
+// Input scripts: one event a line, "FRAME verb args", in frame order, delivered just before
+// frame FRAME runs. Blank lines are skipped; a word starting with '#' begins a comment.
 #include <cstdint>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qarvo_host {
@@ -18,10 +20,43 @@ struct ScriptEvent {
   int line = 0;         // where it came from, for messages
 };
 
-// Events sorted by frame (stable: same-frame events keep their order). False with `error`
-// "FILE:LINE: reason" on the first bad line.
+// Lines of one script, one at a time: `feed` turns a line (without its line break) into an
+// event, or into nothing for a blank or comment line. False with `error` "FILE:LINE: reason"
+// for a bad line, a line longer than kMaxLine or an event for a frame before the last one:
+// scripts are read as they are played, so their events must come in frame order.
+class ScriptLines {
+ public:
+  static constexpr size_t kMaxLine = 4096;
+  explicit ScriptLines(std::string fileName = "") : fileName_(std::move(fileName)) {}
+  bool feed(std::string_view line, ScriptEvent& e, bool& isEvent, std::string& error);
+  // The error for a line over kMaxLine (the next line); always false.
+  bool tooLong(std::string& error) const;
+
+ private:
+  std::string fileName_;
+  int lineNo_ = 0;
+  uint64_t lastFrame_ = 0;
+};
+
+// A whole script in memory (tests, the fuzzer).
 bool parseScript(const std::string& text, const std::string& fileName,
                  std::vector<ScriptEvent>& out, std::string& error);
+
+// A script file read as it is played, so its size costs no memory. `open` checks a regular
+// file whole first (a bad line fails here, before anything plays); a directory is refused.
+class ScriptReader {
+ public:
+  bool open(const std::string& path, std::string& error);
+  // The next event; false at the end (error empty) or on a bad line (error set).
+  bool next(ScriptEvent& e, std::string& error);
+
+ private:
+  std::string path_;
+  std::ifstream in_;
+  ScriptLines lines_;
+};
+
+// The whole file at once.
 bool loadScript(const std::string& path, std::vector<ScriptEvent>& out, std::string& error);
 
 }  // namespace qarvo_host
