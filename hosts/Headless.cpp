@@ -77,7 +77,6 @@ int runHeadless(Host& host) {
   host.finishLaunching();
 
   uint64_t frames = o.framesSet ? o.frames : std::max(kDefaultFrames, host.lastRequestedFrame());
-  int code = kExitOk;
   catchStopSignals();
   for (uint64_t f = 1; f <= frames; ++f) {
     if (g_stopSignal) {
@@ -93,13 +92,11 @@ int runHeadless(Host& host) {
     // What a window's buffer swap does: the frame is drawn to the end. Without it the GL
     // driver keeps every frame's commands and buffers queued, and memory grows each frame.
     if (qe::RenderBackend* backend = renderer->getBackend()) backend->finish();
-    host.afterFrame(f);
-    if (!goOn) break;
+    if (!host.afterFrame(f) || !goOn) break;
   }
-  if (host.screenshotFailed()) code = kExitEnvironment;
   shutdownEngine(host);
   gl.reset();
-  return code;
+  return host.exitCode();
 }
 
 void shutdownEngine(Host& host) {

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -168,7 +170,10 @@ void Host::prepare(bool windowed) {
 
   if (!opts_.script.empty()) {
     std::string error;
-    if (!loadScript(opts_.script, script_, error)) throw HostError{kExitUsage, error};
+    if (!script_.open(opts_.script, error)) throw HostError{kExitUsage, error};
+    havePending_ = script_.next(pending_, error);
+    if (!error.empty()) throw HostError{kExitUsage, error};
+    scriptOpen_ = true;
   }
 
   if (!opts_.dumpFile.empty()) {
@@ -291,11 +296,24 @@ bool Host::press(const std::string& name, qe::Vec2* at) {
   return true;
 }
 
-void Host::deliverScript(uint64_t frame) {
+bool Host::readScript() {
+  std::string error;
+  havePending_ = scriptOpen_ && script_.next(pending_, error);
+  if (!error.empty()) {
+    // Only a pipe's lines (or a file changed while it plays) are first read here.
+    fail(kExitUsage, error);
+    return false;
+  }
+  return true;
+}
+
+bool Host::deliverScript(uint64_t frame) {
   // Lines for frames already past (a script starting at frame 0 cannot exist) are skipped.
-  while (scriptPos_ < script_.size() && script_[scriptPos_].frame < frame) ++scriptPos_;
-  for (; scriptPos_ < script_.size() && script_[scriptPos_].frame == frame; ++scriptPos_) {
-    const ScriptEvent& e = script_[scriptPos_];
+  while (havePending_ && pending_.frame < frame)
+    if (!readScript()) return false;
+  for (; havePending_ && pending_.frame == frame;) {
+    const ScriptEvent e = std::move(pending_);
+    if (!readScript()) return false;
     using K = ScriptEvent::Kind;
     switch (e.kind) {
       case K::TouchBegin: touchBegan(0, {e.x, e.y}); break;
@@ -320,10 +338,11 @@ void Host::deliverScript(uint64_t frame) {
       }
     }
   }
+  return true;
 }
 
 bool Host::runFrame(uint64_t frame, double dt) {
-  deliverScript(frame);
+  if (!deliverScript(frame)) return false;
   if (pilot_) pilot_->beforeFrame(frame, dt);
   if (tour_) tour_->beforeFrame(frame, dt);
   qe::SceneManager* sm = qe::SceneManager::getInstance();
@@ -331,7 +350,7 @@ bool Host::runFrame(uint64_t frame, double dt) {
   return !sm->isEndRequested();
 }
 
-void Host::writeDump(uint64_t frame) {
+bool Host::writeDump(uint64_t frame) {
   qe::SceneManager* sm = qe::SceneManager::getInstance();
   qe::JsonWriter w;
   w.beginObject();
@@ -355,24 +374,36 @@ void Host::writeDump(uint64_t frame) {
   w.endObject();
   w.key("state").raw(qe::StateRegistry::getInstance().collect().dump());
   w.endObject();
-  std::fputs(w.str().c_str(), dumpOut_);
-  std::fputc('\n', dumpOut_);
-  std::fflush(dumpOut_);
+  // A full disk or a closed pipe must not pass for a run that recorded what it was asked.
+  errno = 0;
+  if (std::fputs(w.str().c_str(), dumpOut_) < 0 || std::fputc('\n', dumpOut_) == EOF || std::fflush(dumpOut_) != 0) {
+    const std::string why = errno ? std::strerror(errno) : "write error";
+    fail(kExitEnvironment, (ownDumpOut_ ? "--dump-file " + opts_.dumpFile : std::string("standard output")) +
+                               ": cannot write the dump of frame " + std::to_string(frame) + ": " + why);
+    return false;
+  }
+  return true;
 }
 
-void Host::afterFrame(uint64_t frame) {
-  if (opts_.wantsDump(frame)) writeDump(frame);
+void Host::fail(int code, const std::string& message) {
+  if (exitCode_ == kExitOk) exitCode_ = code;
+  std::fprintf(stderr, "qarvo: %s\n", qe::printable(message).c_str());
+}
+
+bool Host::afterFrame(uint64_t frame) {
+  if (opts_.wantsDump(frame) && !writeDump(frame)) return false;
   for (const auto& s : opts_.screenshots) {
     if (s.frame != frame) continue;
     if (qe::Renderer::getInstance()->saveScreenshot(s.path))
       qe::log(qe::LogPriority::Info, "host", "screenshot of frame %llu: %s",
               static_cast<unsigned long long>(frame), s.path.c_str());
     else {
-      screenshotFailed_ = true;
+      if (exitCode_ == kExitOk) exitCode_ = kExitEnvironment;
       qe::log(qe::LogPriority::Error, "host", "screenshot of frame %llu to %s failed",
               static_cast<unsigned long long>(frame), s.path.c_str());
     }
   }
+  return true;
 }
 
 uint64_t Host::lastRequestedFrame() const {
@@ -388,7 +419,8 @@ void Host::shutdown() {
   pilot_.reset();
   tour_.reset();
   qe::StateRegistry::getInstance().unregisterProvider("engine");
-  if (ownDumpOut_ && dumpOut_) std::fclose(dumpOut_);
+  if (ownDumpOut_ && dumpOut_ && std::fclose(dumpOut_) != 0)
+    fail(kExitEnvironment, "--dump-file " + opts_.dumpFile + ": cannot finish the file: " + std::strerror(errno));
   dumpOut_ = nullptr;
   if (g_logCopy) {
     qe::setLogSink(nullptr);

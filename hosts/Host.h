@@ -47,8 +47,9 @@ class Host {
   void finishLaunching();
   // One frame numbered `frame` (from 1). False once the game asked to end.
   bool runFrame(uint64_t frame, double dt);
-  // Writes the dump and screenshots of `frame`; call after the frame is drawn.
-  void afterFrame(uint64_t frame);
+  // Writes the dump and screenshots of `frame`; call after the frame is drawn. False when
+  // the run must stop because a dump could not be written.
+  bool afterFrame(uint64_t frame);
   // The last frame screenshots or dumps were asked for (0 when none).
   uint64_t lastRequestedFrame() const;
 
@@ -69,29 +70,34 @@ class Host {
   // A touch down and up on that centre in the running scene; false when nothing shows.
   bool press(const std::string& name, qe::Vec2* at = nullptr);
 
-  // True when a requested screenshot could not be written.
-  bool screenshotFailed() const { return screenshotFailed_; }
+  // The run's exit code so far: 0, or that of the first failure (a screenshot or a dump
+  // that could not be written; each says so on standard error when it happens).
+  int exitCode() const { return exitCode_; }
 
   // Tear down in a safe order (scene, renderer, audio) before the GL context goes.
   void shutdown();
 
  private:
-  void deliverScript(uint64_t frame);
-  void writeDump(uint64_t frame);
+  bool deliverScript(uint64_t frame);
+  bool readScript();
+  bool writeDump(uint64_t frame);
+  void fail(int code, const std::string& message);
   void setUpLogCopy();
   void setUpAssets();
   void setUpSettings();
 
   Options opts_;
-  std::vector<ScriptEvent> script_;
-  size_t scriptPos_ = 0;
+  ScriptReader script_;
+  bool scriptOpen_ = false;
+  bool havePending_ = false;  // pending_ holds the script's next event
+  ScriptEvent pending_;
   FILE* dumpOut_ = nullptr;
   bool ownDumpOut_ = false;
   std::unique_ptr<Autopilot> pilot_;
   std::unique_ptr<MenuPilot> tour_;
   bool background_ = false;
   bool shutDown_ = false;
-  bool screenshotFailed_ = false;
+  int exitCode_ = kExitOk;
   std::string oneRunDataDir_;  // the stand-in save directory, removed when the run ends
 };
 

@@ -37,7 +37,7 @@ const char* usageText() {
          "  --renderer gl|null      force a renderer\n"
          "  --frames N              run N frames, then exit 0 (headless default: 600, or up to\n"
          "                          the last dump or screenshot asked for)\n"
-         "  --dt S                  fixed frame time in seconds (headless default 1/60)\n"
+         "  --dt S                  fixed frame time, 0.001 to 1 s (headless default 1/60)\n"
          "  --seed N                seed of the engine's random generator\n"
          "  --assets DIR            the game's asset files (default: the build's)\n"
          "  --data-dir DIR          where the settings store lives\n"
@@ -97,11 +97,16 @@ bool applyFrames(const std::string& value, Options& o, std::string& error) {
   return true;
 }
 
+// A frame time the game's clocks can move by: the engine keeps time in floats, so a step
+// far below a millisecond is lost against hours of game time (1e-300 is no step at all),
+// and a step of more than a second jumps craft past each other.
+constexpr double kMinDt = 0.001, kMaxDt = 1.0;
+
 bool applyDt(const std::string& value, Options& o, std::string& error) {
   char* end = nullptr;
   double dt = std::strtod(value.c_str(), &end);
-  if (value.empty() || *end || !(dt > 0.0) || dt > 10.0) {
-    error = "--dt " + value + ": expected seconds, more than 0 and at most 10";
+  if (value.empty() || *end || !(dt >= kMinDt && dt <= kMaxDt)) {
+    error = "--dt " + value + ": expected seconds from 0.001 to 1 (1/60 is 0.0166667)";
     return false;
   }
   o.dt = dt;

@@ -370,7 +370,8 @@ bool WindowRun::stepFrame(bool drawing) {
 
   ++frame_;
   bool goOn = host_.runFrame(frame_, dt);
-  host_.afterFrame(frame_);  // screenshots read the back buffer before the swap
+  // Screenshots read the back buffer before the swap.
+  if (!host_.afterFrame(frame_)) return false;
   if (drawing) view_->swapBuffers();
   if (!goOn || view_->windowShouldClose()) return false;
   return !(o_.framesSet && frame_ >= o_.frames);
@@ -387,8 +388,8 @@ void WindowRun::waitForNextFrame(Uint64 frameStart, bool drawing) {
 }
 
 int WindowRun::shutdown() {
-  int code = host_.screenshotFailed() ? kExitEnvironment : kExitOk;
   shutdownEngine(host_);
+  const int code = host_.exitCode();
   viewRef_.reset();
   for (auto& [id, p] : pads_) SDL_GameControllerClose(p.controller);
   SDL_GL_DeleteContext(context_);

@@ -2,6 +2,7 @@
 // environment trouble a message and exit code 3, never a crash or a hang.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 
@@ -17,6 +18,12 @@ TEST(HostCommandLine, BadInputIsAClearMessageAndExitCode) {
   std::string badScript = dir.write("bad.txt", "# comment\n\n2 touch-begin 10 10\n3 touch-move ten 20\n");
   std::string unknownVerb = dir.write("verb.txt", "1 jump\n");
   std::string frameZero = dir.write("zero.txt", "0 background\n");
+  // A script is read as it is played, so it cannot go back in time; a damaged one quotes
+  // its bytes escaped, never raw to the terminal.
+  std::string backwards = dir.write("back.txt", "5 background\n6 foreground\n3 background\n");
+  std::string longLine = dir.write("long.txt", "1 background\n2 press " + std::string(5000, 'x') + "\n");
+  std::string binary = dir.write("bin.txt", std::string("1 touch-begin \x1b[2J\x07 5\xff\n", 23));
+  std::filesystem::create_directory(dir.file("scripts"));
   struct Case {
     std::vector<std::string> args;
     int code;
@@ -27,6 +34,9 @@ TEST(HostCommandLine, BadInputIsAClearMessageAndExitCode) {
       {{"--headless", "--data-dir", dir.file("data"), "--frames"}, 2, "--frames needs a value"},
       {{"--headless", "--frames", "ten"}, 2, "--frames ten"},
       {{"--headless", "--dt", "0"}, 2, "--dt 0"},
+      {{"--headless", "--dt", "1e-300"}, 2, "--dt 1e-300: expected seconds from 0.001 to 1"},
+      {{"--headless", "--dt", "5"}, 2, "--dt 5: expected seconds from 0.001 to 1"},
+      {{"--headless", "--dt", "nan"}, 2, "--dt nan"},
       {{"--headless", "--renderer", "vulkan"}, 2, "--renderer vulkan"},
       {{"--headless", "--set", "Ljinbi"}, 2, "KEY=VALUE"},
       {{"--headless", "--set", "Ljinbi=lots"}, 2, "integer or true/false"},
@@ -38,11 +48,17 @@ TEST(HostCommandLine, BadInputIsAClearMessageAndExitCode) {
       {{"--headless", "--script", unknownVerb}, 2, "verb.txt:1: unknown event 'jump'"},
       {{"--headless", "--script", frameZero}, 2, "zero.txt:1:"},
       {{"--headless", "--script", dir.file("missing.txt")}, 2, "cannot open the script"},
+      {{"--headless", "--script", dir.file("scripts")}, 2, "scripts: a directory, not a script"},
+      {{"--headless", "--script", backwards}, 2, "back.txt:3: frame 3 comes after frame 6"},
+      {{"--headless", "--script", longLine}, 2, "long.txt:2: a line longer than 4096 characters"},
+      {{"--headless", "--script", binary}, 2, "bin.txt:1: coordinates must be numbers in '1 touch-begin \\x1b[2J\\x07 5\\xff'"},
       {{"--headless", "--assets", dir.file("nowhere")}, 2, "no such directory"},
       {{"--headless", "--frames", "2", "--start", "NoSuchScreen"}, 2, "unknown screen; known:"},
       {{"--headless", "--frames", "2", "--data-dir", "/proc/qarvo"}, 3, "--data-dir /proc/qarvo"},
       {{"--headless", "--frames", "2", "--log-file", "/proc/qarvo.log"}, 3, "--log-file /proc/qarvo.log: cannot write"},
       {{"--headless", "--frames", "2", "--dump-file", "/proc/qarvo.jsonl"}, 3, "--dump-file /proc/qarvo.jsonl: cannot write"},
+      {{"--headless", "--renderer", "null", "--frames", "5", "--dump", "2", "--dump-file", "/dev/full"}, 3,
+       "--dump-file /dev/full: cannot write the dump of frame 2: No space left on device"},
       {{"--headless", "--renderer", "gl", "--frames", "1", "--screenshot", "1:/proc/qarvo.png"}, 3,
        "screenshot of frame 1 to /proc/qarvo.png failed"},
   };
@@ -53,6 +69,7 @@ TEST(HostCommandLine, BadInputIsAClearMessageAndExitCode) {
     auto r = runHost(dir, c.args);
     EXPECT_EQ(r.exitCode, c.code) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    for (char ch : r.err) EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << r.err;
   }
 }
 
