@@ -105,6 +105,8 @@ bool GameLayer::init() {
     qe::log(qe::LogPriority::Error, "GameLayer", "level01.tmx cannot be loaded: no scrolling map");
   }
 
+  foldClouds();
+
   // The loading screen registers these before the first battle; a battle started some
   // other way (a host's --start, a test) registers whatever is still missing.
   registerBattleParticles();
@@ -168,6 +170,22 @@ void GameLayer::onExit() {
   Layer::onExit();
 }
 
+void GameLayer::foldClouds() {
+  // The clouds would otherwise be a blended pass over most of the screen, the costliest
+  // thing the battle draws on a software rasteriser; folded, they cost a texture read in
+  // the ground's pass. They still lie over the ground and its decor, as they did; the
+  // turrets now stand above them.
+  std::vector<qe::TMXLayer*> clouds;
+  for (qe::TMXTiledMap* m : {_currentMap, _nextMap})
+    if (m && m->getLayerCount() == 1)
+      for (qe::Node* child : m->getChildren())
+        if (auto* layer = dynamic_cast<qe::TMXLayer*>(child)) clouds.push_back(layer);
+  qe::TMXTiledMap* ground = _gameMap ? _gameMap->getTileMap() : nullptr;
+  if (!ground) return;
+  for (qe::Node* child : ground->getChildren())
+    if (auto* layer = dynamic_cast<qe::TMXLayer*>(child)) layer->setOverlays(clouds);
+}
+
 void GameLayer::schedulePlayer() {
   if (_player) _player->scheduleUpdate();
 }
@@ -200,6 +218,7 @@ void GameLayer::update(float dt) {
     }
   }
 
+  foldClouds();
   _gameMap->setPositionY(_gameMap->getPositionY() - 0.5f);
 
   if (!isDie) {

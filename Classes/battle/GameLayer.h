@@ -65,6 +65,11 @@ class GameLayer : public qe::Layer {
   const qe::Vector<Tank_1*>& getTanks() const { return _tanks; }
   const qe::Vector<Tank_H*>& getHTanks() const { return _htanks; }
 
+ private:
+  // The scrolling maps' clouds are composited in the ground's own pass (see
+  // TMXLayer::setOverlays); called whenever the maps change.
+  void foldClouds();
+
  protected:
   // Read and written by the wave director as well as by the frame loop.
   int _battleClock = 0;

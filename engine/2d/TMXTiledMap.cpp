@@ -7,6 +7,9 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/JsonWriter.h"
 #include "engine/base/Log.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/ProgramCache.h"
+#include "engine/render/ProgramState.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -109,7 +112,79 @@ bool TMXLayer::init(const TMXMapInfo& map, const TMXLayerInfo& layer, const std:
     }
   }
   for (auto& b : batches_) b.rowStart[size_t(height_)] = uint32_t(b.quads.size());
+
+  // One picture sliced into tiles, each in its own place: it can be drawn as the picture.
+  picture_ = map.tilesets.size() == 1 && textures[0] && layer.offset == Vec2() &&
+             map.tilesets[0].tileSize == tileSize_ &&
+             textures[0]->getPixelsWide() == int(float(width_) * tileSize_.width) &&
+             textures[0]->getPixelsHigh() == int(float(height_) * tileSize_.height);
+  for (int row = 0; picture_ && row < height_; ++row)
+    for (int col = 0; picture_ && col < width_; ++col) {
+      const uint32_t raw = gids_[size_t(row) * size_t(width_) + size_t(col)];
+      if (raw == 0) continue;
+      const Rect r = map.tilesets[0].rectForGid(raw);
+      picture_ = (raw & ~kTMXGidMask) == 0 && r.origin == Vec2(col * tileSize_.width, row * tileSize_.height) &&
+                 r.size == tileSize_;
+    }
   return true;
+}
+
+TMXLayer::~TMXLayer() {
+  for (auto& o : overlays_) --o->foldedInto_;
+}
+
+Texture2D* TMXLayer::getPicture() const { return picture_ ? batches_[0].texture.get() : nullptr; }
+
+void TMXLayer::setOverlays(const std::vector<TMXLayer*>& layers) {
+  std::vector<RefPtr<TMXLayer>> chosen;
+  for (TMXLayer* l : layers) {
+    if (chosen.size() == 2) break;
+    // One picture for both: the pass samples one overlay texture.
+    Texture2D* picture = l && l != this ? l->getPicture() : nullptr;
+    if (picture && (picture->hasPremultipliedAlpha() || !picture->hasAlpha()) &&
+        (chosen.empty() || chosen[0]->getPicture() == l->getPicture()))
+      chosen.emplace_back(l);
+  }
+  if (chosen == overlays_) return;
+  for (auto& o : overlays_) --o->foldedInto_;
+  overlays_ = std::move(chosen);
+  for (auto& o : overlays_) ++o->foldedInto_;
+}
+
+bool TMXLayer::foldsOverlays() const {
+  if (overlays_.empty()) return false;
+  if (getDisplayedColor() != Color3B::WHITE || layerAlpha_ != 255 || getDisplayedOpacity() != 255) return false;
+  // The pass composites premultiplied texels.
+  for (const auto& b : batches_)
+    if (b.texture && b.texture->hasAlpha() && !b.texture->hasPremultipliedAlpha()) return false;
+  for (const auto& o : overlays_)
+    if (o->getDisplayedColor() != Color3B::WHITE || o->layerAlpha_ != 255 || o->getDisplayedOpacity() != 255 ||
+        !o->isVisible())
+      return false;
+  return true;
+}
+
+ProgramState* TMXLayer::overlayState() {
+  const size_t n = overlays_.size();
+  RefPtr<ProgramState>& state = overlayStates_[n - 1];
+  if (!state) {
+    GLProgram* program = ProgramCache::getInstance()->getProgram(
+        n == 1 ? GLProgram::SHADER_POSITION_TEXTURE_OVERLAY1 : GLProgram::SHADER_POSITION_TEXTURE_OVERLAY2);
+    if (!program) return nullptr;
+    state = ProgramState::create(program);
+    if (!state) return nullptr;
+  }
+  state->setUniformTexture("u_overlay", overlays_[0]->getPicture());
+  for (size_t i = 0; i < 2; ++i) {
+    // Where the picture lies in the world: its bottom-left corner and its size.
+    const TMXLayer* o = overlays_[std::min(i, n - 1)].get();
+    const Mat4 world = o->getNodeToWorldTransform();
+    const Vec3 corner = world.transformPoint(Vec3(0, 0, 0));
+    const Size size = o->getContentSize();
+    state->setUniformVec4(i == 0 ? "u_overlayMap0" : "u_overlayMap1",
+                          Vec4(corner.x, corner.y, 1.0f / size.width, 1.0f / size.height));
+  }
+  return state.get();
 }
 
 size_t TMXLayer::getTileQuadCount() const {
@@ -148,6 +223,14 @@ void TMXLayer::setOpacity(uint8_t o) {
 void TMXLayer::draw(Renderer& renderer, const Mat4& transform, uint32_t) {
   drawnTiles_ = 0;
   if (height_ == 0) return;
+  // Composited by the layer below: the pictures' own pass would blend them a second time.
+  if (foldedInto_ > 0) return;
+  ProgramState* fold = foldsOverlays() ? overlayState() : nullptr;
+  if (!overlays_.empty() && !fold) {
+    // Not foldable this frame: the overlays draw themselves after this layer.
+    for (auto& o : overlays_) --o->foldedInto_;
+    overlays_.clear();
+  }
   // Only the rows the screen shows: the battle scrolls maps thousands of pixels tall.
   auto* sm = SceneManager::getInstance();
   const Vec2 o = sm->getVisibleOrigin();
@@ -176,13 +259,14 @@ void TMXLayer::draw(Renderer& renderer, const Mat4& transform, uint32_t) {
     if (begin >= end) continue;
     const BlendFunc blend =
         (!b.texture->hasAlpha() && alpha == 255) ? BlendFunc::DISABLE : b.texture->defaultBlendFunc();
+
     const uint32_t chunks = (end - begin + TrianglesCommand::kMaxQuads - 1) / TrianglesCommand::kMaxQuads;
     // Tiles are quads of their own texel size: unscaled and unturned they meet pixels 1:1.
     if (b.commands.size() < chunks) b.commands.resize(chunks);
     for (uint32_t k = 0; k < chunks; ++k) {
       uint32_t from = begin + k * TrianglesCommand::kMaxQuads;
       uint32_t n = std::min(end - from, TrianglesCommand::kMaxQuads);
-      b.commands[k].initQuads(getGlobalZOrder(), b.texture.get(), blend, b.quads.data() + from, n, transform);
+      b.commands[k].initQuads(getGlobalZOrder(), b.texture.get(), blend, b.quads.data() + from, n, transform, fold);
       b.commands[k].setPixelAligned(aligned);
       renderer.addCommand(&b.commands[k]);
     }

@@ -22,6 +22,7 @@
 namespace qe {
 
 class Texture2D;
+class ProgramState;
 
 class TMXObjectGroup : public Ref {
  public:
@@ -71,6 +72,21 @@ class TMXLayer : public Node {
   uint32_t getDrawnTileCount() const { return drawnTiles_; }
   size_t getTileQuadCount() const;
 
+  // Layers that lie over this one (a cloud deck scrolling above the ground), composited in
+  // this layer's own pass instead of blended as passes of their own: on a software
+  // rasteriser every blended pass costs its whole area. Only layers that are one picture
+  // (a single tileset image the layer's size, each tile in its own place, unflipped) and
+  // plain white and opaque fold; the others, and all of them while this layer is tinted or
+  // translucent, draw themselves as before. At most two, the second over the first. A
+  // folded layer keeps its place in the scene; it just submits nothing while folded.
+  void setOverlays(const std::vector<TMXLayer*>& layers);
+  const std::vector<RefPtr<TMXLayer>>& getOverlays() const { return overlays_; }
+  // True while another layer composites this one.
+  bool isFolded() const { return foldedInto_ > 0; }
+  // The layer's picture, for a layer that is one (see setOverlays), else null.
+  Texture2D* getPicture() const;
+
+  ~TMXLayer() override;
   void updateDisplayedOpacity(uint8_t parentOpacity) override;
   void setOpacity(uint8_t o) override;
   void draw(Renderer& renderer, const Mat4& transform, uint32_t flags) override;
@@ -78,6 +94,8 @@ class TMXLayer : public Node {
   std::string getTypeName() const override { return "TMXLayer"; }
 
  private:
+  bool foldsOverlays() const;
+  ProgramState* overlayState();
   // The tiles of one tileset, row by row from the top, with where each row starts.
   struct Batch {
     RefPtr<Texture2D> texture;
@@ -95,6 +113,10 @@ class TMXLayer : public Node {
   ValueMap properties_;
   uint8_t layerAlpha_ = 255;
   uint32_t drawnTiles_ = 0;
+  bool picture_ = false;  // one tileset image laid out tile by tile: see setOverlays
+  std::vector<RefPtr<TMXLayer>> overlays_;
+  RefPtr<ProgramState> overlayStates_[2];  // for one and for two overlays
+  int foldedInto_ = 0;                       // how many layers composite this one
 };
 
 class TMXTiledMap : public Node {

@@ -42,6 +42,63 @@ void main() {
 }
 )";
 
+// Overlays are looked up by world position in pictures up to a few thousand texels tall,
+// beyond what mediump resolves.
+const char* kOverlayVert = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_MVPMatrix;
+uniform vec4 u_overlayMap0;
+uniform vec4 u_overlayMap1;
+varying mediump vec2 v_texCoord;
+varying highp vec2 v_over0;
+#ifdef TWO_OVERLAYS
+varying highp vec2 v_over1;
+#endif
+vec2 overlayCoord(vec4 m) {
+  return vec2((a_position.x - m.x) * m.z, 1.0 - (a_position.y - m.y) * m.w);
+}
+void main() {
+  gl_Position = u_MVPMatrix * a_position;
+  v_texCoord = a_texCoord;
+  v_over0 = overlayCoord(u_overlayMap0);
+#ifdef TWO_OVERLAYS
+  v_over1 = overlayCoord(u_overlayMap1);
+#endif
+}
+)";
+
+// d: the layer's texel, c: the pictures over it (the second over the first), all
+// premultiplied. Writing d.rgb (1 - c.a) + c.rgb d.a with alpha d.a, blended source-over
+// onto what lies below (or unblended for opaque d), gives exactly c over (d over below).
+const char* kOverlayFrag = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+varying mediump vec2 v_texCoord;
+varying vec2 v_over0;
+#ifdef TWO_OVERLAYS
+varying vec2 v_over1;
+#endif
+uniform sampler2D u_texture;
+uniform sampler2D u_overlay;
+float inside(vec2 t) {
+  vec2 s = step(vec2(0.0), t) * step(t, vec2(1.0));
+  return s.x * s.y;
+}
+void main() {
+  vec4 d = texture2D(u_texture, v_texCoord);
+  vec4 c = texture2D(u_overlay, v_over0) * inside(v_over0);
+#ifdef TWO_OVERLAYS
+  vec4 c1 = texture2D(u_overlay, v_over1) * inside(v_over1);
+  c = c1 + c * (1.0 - c1.a);
+#endif
+  gl_FragColor = vec4(d.rgb * (1.0 - c.a) + c.rgb * d.a, d.a);
+}
+)";
+
 // 3D with one directional light in view space, coming from the upper left and in front,
 // so low-poly hulls read as shaded facets. u_color is premultiplied by the renderer.
 const char* kLitVert = R"(
@@ -104,6 +161,10 @@ bool builtinSource(const std::string& key, std::string& vertex, std::string& fra
   } else if (key == GLProgram::SHADER_POSITION_TEXTURE) {
     vertex = kUnlitVert;
     fragment = kPositionTextureFrag;
+  } else if (key == GLProgram::SHADER_POSITION_TEXTURE_OVERLAY1 || key == GLProgram::SHADER_POSITION_TEXTURE_OVERLAY2) {
+    const std::string defines = key == GLProgram::SHADER_POSITION_TEXTURE_OVERLAY2 ? "#define TWO_OVERLAYS\n" : "";
+    vertex = defines + kOverlayVert;
+    fragment = defines + kOverlayFrag;
   } else if (key == GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE) {
     vertex = kLitVert;
     fragment = kLitFrag;

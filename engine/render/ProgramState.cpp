@@ -76,7 +76,12 @@ void ProgramState::setVertexAttribPointer(const std::string& name, int size, Dat
   attribs_.push_back(Attrib{name, -2, size, type, normalized, stride, offset});
 }
 
-void ProgramState::apply(const Mat4& modelTransform) {
+void ProgramState::useNearestSampling(bool nearest) {
+  for (auto& s : samplers_)
+    if (s.texture) s.texture->useNearestSampling(nearest);
+}
+
+void ProgramState::apply(const Mat4& modelTransform, int firstUnit) {
   GLProgram* p = program_.get();
   RenderState& st = Renderer::getInstance()->getState();
   p->use();
@@ -86,7 +91,7 @@ void ProgramState::apply(const Mat4& modelTransform) {
     if (u.type == UniformType::Int) p->setUniformInt(u.location, int(u.values[0]));
     else p->setUniform(u.location, u.type, u.values);
   }
-  int unit = 0;
+  int unit = firstUnit;
   for (auto& s : samplers_) {
     if (s.location == -2) s.location = p->getUniformLocation(s.name);
     if (s.location < 0 || unit >= RenderState::kTextureUnits) continue;

@@ -39,8 +39,12 @@ class ProgramState : public Ref {
 
   // Uses the program, sets the built-in matrices for `modelTransform` (u_MVPMatrix,
   // u_MVMatrix, u_PMatrix, u_NormalMatrix, whichever the program declares), this state's
-  // uniforms and textures, and enables exactly its vertex attributes.
-  void apply(const Mat4& modelTransform);
+  // uniforms and textures (on units from `firstUnit` up), and enables exactly its vertex
+  // attributes.
+  void apply(const Mat4& modelTransform, int firstUnit = 0);
+  // Its textures sample the nearest texel for the coming draws, or follow their own
+  // parameters again (see Texture2D::useNearestSampling).
+  void useNearestSampling(bool nearest);
 
  private:
   struct Uniform { std::string name; int location = -2; UniformType type; float values[16]; };

@@ -282,7 +282,9 @@ void Renderer::drawBatch(Queue& q, size_t index) {
   GLProgram* program = nullptr;
   if (b.programState) {
     program = b.programState->getProgram();
-    b.programState->apply(Mat4{});
+    // Unit 0 is the batch's own texture.
+    b.programState->apply(Mat4{}, 1);
+    b.programState->useNearestSampling(b.nearest);
   } else {
     // Opaque white vertices leave the texel as it is: skip the multiply, a cost every pixel pays.
     program = ProgramCache::getInstance()->getProgram(b.white && b.texture ? GLProgram::SHADER_POSITION_TEXTURE
