@@ -129,8 +129,14 @@ bool TMXLayer::init(const TMXMapInfo& map, const TMXLayerInfo& layer, const std:
   return true;
 }
 
-TMXLayer::~TMXLayer() {
-  for (auto& o : overlays_) --o->foldedInto_;
+TMXLayer::~TMXLayer() { unlinkOverlays(); }
+
+void TMXLayer::unlinkOverlays() {
+  for (auto& o : overlays_) {
+    auto& t = o->foldTargets_;
+    t.erase(std::find(t.begin(), t.end(), this));
+  }
+  overlays_.clear();
 }
 
 Texture2D* TMXLayer::getPicture() const { return picture_ ? batches_[0].texture.get() : nullptr; }
@@ -146,21 +152,26 @@ void TMXLayer::setOverlays(const std::vector<TMXLayer*>& layers) {
       chosen.emplace_back(l);
   }
   if (chosen == overlays_) return;
-  for (auto& o : overlays_) --o->foldedInto_;
+  unlinkOverlays();
   overlays_ = std::move(chosen);
-  for (auto& o : overlays_) ++o->foldedInto_;
+  for (auto& o : overlays_) o->foldTargets_.push_back(this);
 }
 
-bool TMXLayer::foldsOverlays() const {
-  if (overlays_.empty()) return false;
-  if (getDisplayedColor() != Color3B::WHITE || layerAlpha_ != 255 || getDisplayedOpacity() != 255) return false;
+bool TMXLayer::canFold() const {
+  if (getDisplayedColor() != Color3B::WHITE || layerAlpha_ != 255 || getDisplayedOpacity() != 255 || !isVisible())
+    return false;
   // The pass composites premultiplied texels.
   for (const auto& b : batches_)
     if (b.texture && b.texture->hasAlpha() && !b.texture->hasPremultipliedAlpha()) return false;
-  for (const auto& o : overlays_)
-    if (o->getDisplayedColor() != Color3B::WHITE || o->layerAlpha_ != 255 || o->getDisplayedOpacity() != 255 ||
-        !o->isVisible())
-      return false;
+  return true;
+}
+
+bool TMXLayer::isFolded() const {
+  // Decided from the state of all the layers involved, so each of them comes to the same
+  // answer within a frame: folded everywhere, or drawn as its own pass.
+  if (foldTargets_.empty() || !canFold()) return false;
+  for (const TMXLayer* t : foldTargets_)
+    if (!t->canFold()) return false;
   return true;
 }
 
@@ -223,14 +234,12 @@ void TMXLayer::setOpacity(uint8_t o) {
 void TMXLayer::draw(Renderer& renderer, const Mat4& transform, uint32_t) {
   drawnTiles_ = 0;
   if (height_ == 0) return;
-  // Composited by the layer below: the pictures' own pass would blend them a second time.
-  if (foldedInto_ > 0) return;
-  ProgramState* fold = foldsOverlays() ? overlayState() : nullptr;
-  if (!overlays_.empty() && !fold) {
-    // Not foldable this frame: the overlays draw themselves after this layer.
-    for (auto& o : overlays_) --o->foldedInto_;
-    overlays_.clear();
-  }
+  // Composited by the layers below: the picture's own pass would blend it a second time.
+  if (isFolded()) return;
+  ProgramState* fold = nullptr;
+  if (!overlays_.empty() &&
+      std::all_of(overlays_.begin(), overlays_.end(), [](const RefPtr<TMXLayer>& o) { return o->isFolded(); }))
+    fold = overlayState();
   // Only the rows the screen shows: the battle scrolls maps thousands of pixels tall.
   auto* sm = SceneManager::getInstance();
   const Vec2 o = sm->getVisibleOrigin();

@@ -81,8 +81,9 @@ class TMXLayer : public Node {
   // folded layer keeps its place in the scene; it just submits nothing while folded.
   void setOverlays(const std::vector<TMXLayer*>& layers);
   const std::vector<RefPtr<TMXLayer>>& getOverlays() const { return overlays_; }
-  // True while another layer composites this one.
-  bool isFolded() const { return foldedInto_ > 0; }
+  // True while other layers composite this one: it has some, and every one of them, and
+  // this layer, can fold at present (plain white, opaque, visible).
+  bool isFolded() const;
   // The layer's picture, for a layer that is one (see setOverlays), else null.
   Texture2D* getPicture() const;
 
@@ -94,7 +95,8 @@ class TMXLayer : public Node {
   std::string getTypeName() const override { return "TMXLayer"; }
 
  private:
-  bool foldsOverlays() const;
+  bool canFold() const;
+  void unlinkOverlays();
   ProgramState* overlayState();
   // The tiles of one tileset, row by row from the top, with where each row starts.
   struct Batch {
@@ -116,7 +118,7 @@ class TMXLayer : public Node {
   bool picture_ = false;  // one tileset image laid out tile by tile: see setOverlays
   std::vector<RefPtr<TMXLayer>> overlays_;
   RefPtr<ProgramState> overlayStates_[2];  // for one and for two overlays
-  int foldedInto_ = 0;                       // how many layers composite this one
+  std::vector<TMXLayer*> foldTargets_;       // the layers that list this one as an overlay
 };
 
 class TMXTiledMap : public Node {

@@ -119,3 +119,81 @@ TEST_F(TMXMapTest, MapsThatCannotBeBuiltAreNullAndLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+// A ground of two opaque tiles, a sparse decor layer above it, and a cloud picture of
+// graded translucency (a one-picture layer of 2 x 2 tiles of 32) to lay over both.
+class TMXFoldTest : public ct::GlContentTest {
+ protected:
+  void SetUp() override {
+    ct::GlContentTest::SetUp();
+    ct::Canvas tiles(64, 32, {200, 60, 40, 255});
+    tiles.rect(32, 0, 32, 32, {40, 90, 200, 255});
+    tiles.save(dir.file("tiles.png"));
+    ct::Canvas decor(32, 32);
+    decor.rect(8, 8, 16, 16, {250, 250, 20, 160});
+    decor.save(dir.file("decor.png"));
+    ct::Canvas clouds(64, 64);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) clouds.rect(x, y, 1, 1, {230, 240, 255, uint8_t((x * 4 + y * 3) % 200)});
+    clouds.rect(32, 32, 32, 32, {0, 0, 0, 0});  // an empty tile, left out of the layer
+    clouds.save(dir.file("clouds.png"));
+    write("ground.tmx",
+          "<map orientation=\"orthogonal\" width=\"4\" height=\"4\" tilewidth=\"32\" tileheight=\"32\">"
+          "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"32\" tileheight=\"32\"><image source=\"tiles.png\" "
+          "width=\"64\" height=\"32\"/></tileset>"
+          "<tileset firstgid=\"3\" name=\"d\" tilewidth=\"32\" tileheight=\"32\"><image source=\"decor.png\" "
+          "width=\"32\" height=\"32\"/></tileset>"
+          "<layer name=\"ground\" width=\"4\" height=\"4\"><data encoding=\"csv\">"
+          "1,2,1,2,2,1,2,1,1,2,1,2,2,1,2,1</data></layer>"
+          "<layer name=\"decor\" width=\"4\" height=\"4\"><data encoding=\"csv\">"
+          "3,0,0,3,0,3,0,0,0,0,3,0,3,0,0,3</data></layer></map>");
+    write("clouds.tmx",
+          "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"32\" tileheight=\"32\">"
+          "<tileset firstgid=\"1\" name=\"c\" tilewidth=\"32\" tileheight=\"32\"><image source=\"clouds.png\" "
+          "width=\"64\" height=\"64\"/></tileset>"
+          "<layer name=\"clouds\" width=\"2\" height=\"2\"><data encoding=\"csv\">1,2,3,0</data></layer></map>");
+  }
+};
+
+}  // namespace
+
+// Folded into the ground's pass, two copies of the clouds (the second overlapping the
+// first) look as they do drawn as passes of their own over the ground and its decor, on
+// the design frame (snapped, nearest) and at a fractional place; a tinted ground cannot
+// fold, so the clouds draw themselves again.
+TEST_F(TMXFoldTest, FoldedCloudsLookAsTheirOwnPassesDid) {
+  TMXTiledMap* ground = TMXTiledMap::create("ground.tmx");
+  TMXTiledMap* a = TMXTiledMap::create("clouds.tmx");
+  TMXTiledMap* b = TMXTiledMap::create("clouds.tmx");
+  ASSERT_TRUE(ground && a && b) << log.all();
+  for (Node* n : {static_cast<Node*>(ground), static_cast<Node*>(a), static_cast<Node*>(b)}) scene()->addChild(n);
+  TMXLayer* ca = a->getLayer("clouds");
+  TMXLayer* cb = b->getLayer("clouds");
+  ASSERT_NE(ca->getPicture(), nullptr);
+  EXPECT_EQ(ground->getLayer("ground")->getPicture(), nullptr);  // tiles repeat: not one picture
+  for (Vec2 place : {Vec2(10, 20), Vec2(10.4f, 20.7f)}) {
+    SCOPED_TRACE(place.x);
+    ground->setPosition(place);
+    a->setPosition(place + Vec2(30, 20));
+    b->setPosition(place + Vec2(45, 50));
+    for (TMXLayer* l : {ground->getLayer("ground"), ground->getLayer("decor")}) l->setOverlays({});
+    const PixelBuffer own = renderScene();
+    for (TMXLayer* l : {ground->getLayer("ground"), ground->getLayer("decor")}) l->setOverlays({ca, cb});
+    EXPECT_TRUE(ca->isFolded() && cb->isFolded());
+    const PixelBuffer folded = renderScene();
+    EXPECT_EQ(cb->getDrawnTileCount(), 0u);
+    int worst = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const Color4B p = pixel(own, x, y), q = pixel(folded, x, y);
+        for (int d : {p.r - q.r, p.g - q.g, p.b - q.b}) worst = std::max(worst, std::abs(d));
+      }
+    EXPECT_LE(worst, 2);  // rounding of 8-bit blending against the shader's float
+  }
+  ground->getLayer("ground")->setColor(Color3B(200, 200, 200));
+  renderScene();
+  EXPECT_FALSE(ca->isFolded());
+  EXPECT_GT(cb->getDrawnTileCount(), 0u);
+}
