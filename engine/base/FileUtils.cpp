@@ -1,10 +1,8 @@
 #include "engine/base/FileUtils.h"
 
+#include <SDL_rwops.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace qe {
@@ -15,9 +13,39 @@ std::unique_ptr<FileUtils>& instance() {
   return p;
 }
 
+// Files are opened through SDL's RWops: plain files here, and on the phone a relative name
+// is read from the package's assets, which have no path the C library could open or stat.
+// A folder is refused by stat first (stdio would open one here); a name stat does not know
+// may still be an asset, so SDL decides.
 bool isRegularFile(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode);
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  if (!rw) return false;
+  SDL_RWclose(rw);
+  return true;
+}
+
+// Whole file through SDL; false with the reason in `why`.
+bool readAll(const std::string& path, std::string& out, std::string& why) {
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  if (!rw) {
+    why = std::string("cannot open (") + SDL_GetError() + ")";
+    return false;
+  }
+  const Sint64 size = SDL_RWsize(rw);  // -1 when the stream cannot tell
+  if (size > 0) out.reserve(static_cast<size_t>(size));
+  char buf[65536];
+  size_t n;
+  while ((n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0) out.append(buf, n);
+  SDL_RWclose(rw);
+  // SDL_RWread says 0 at the end and on an error alike: a short file is the error.
+  if (size >= 0 && out.size() != static_cast<size_t>(size)) {
+    why = "read error (" + std::to_string(out.size()) + " of " + std::to_string(size) + " bytes)";
+    out.clear();
+    return false;
+  }
+  return true;
 }
 
 std::string join(const std::string& dir, std::string_view name) {
@@ -37,7 +65,7 @@ FileUtils* FileUtils::getInstance() {
 
 void FileUtils::destroyInstance() { instance().reset(); }
 
-void FileUtils::setAssetRoot(const std::string& dir) { root_ = dir.empty() ? "." : dir; }
+void FileUtils::setAssetRoot(const std::string& dir) { root_ = dir; }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
   for (const auto& p : paths_) if (p == path) return;
@@ -72,19 +100,9 @@ bool FileUtils::readFile(std::string_view name, std::string& out, std::string* e
     if (error) *error = std::string(name) + ": file not found";
     return false;
   }
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (error) *error = std::string(name) + ": cannot open (" + std::strerror(errno) + ")";
-    return false;
-  }
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  bool bad = std::ferror(f) != 0;
-  std::fclose(f);
-  if (bad) {
-    out.clear();
-    if (error) *error = std::string(name) + ": read error";
+  std::string why;
+  if (!readAll(path, out, why)) {
+    if (error) *error = std::string(name) + ": " + why;
     return false;
   }
   return true;

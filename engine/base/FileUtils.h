@@ -1,7 +1,8 @@
 #pragma once
 // File look-up by name. A relative name is tried under each search path in order, each
 // search path itself relative to the asset root the host sets (absolute paths are used as
-// they are). Whole-file reads only: assets are small.
+// they are). Whole-file reads only: assets are small. Files are opened through SDL, so on
+// the phone relative names come out of the package's assets.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ class FileUtils {
   static void destroyInstance();
 
   // The folder every relative search path starts from (the host sets it; default ".").
+  // "" leaves names relative, for SDL to open where the platform keeps them: the package's
+  // assets on the phone, the working directory here.
   void setAssetRoot(const std::string& dir);
   const std::string& getAssetRoot() const { return root_; }
 

@@ -13,13 +13,20 @@ namespace qe {
 
 namespace {
 
+#ifdef JNI_VERSION_10
 constexpr jint kJniVersion = JNI_VERSION_10;
+#else
+constexpr jint kJniVersion = JNI_VERSION_1_6;  // the phone's JNI stops at 1.6
+#endif
 
 std::string g_classPath;
 JavaVM* g_vm = nullptr;
 bool g_vmFailed = false;   // a JVM can be created once per process: never retry
 bool g_noPathLogged = false;
 std::map<std::string, jclass> g_classes;  // global references, kept for the process
+// The app's class loader (the activity's), once the host has handed it over.
+jobject g_appLoader = nullptr;
+jmethodID g_loadClass = nullptr;
 std::mutex g_mutex;
 
 void jniLog(bool error, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -107,12 +114,21 @@ bool startVmLocked() {
   return true;
 }
 
+// The phone's JavaVM takes JNIEnv** where the desktop's takes void**.
+template <class Vm>
+jint attachThread(Vm* vm, JNIEnv** env) {
+  if constexpr (requires { vm->AttachCurrentThread(env, nullptr); })
+    return vm->AttachCurrentThread(env, nullptr);
+  else
+    return vm->AttachCurrentThread(reinterpret_cast<void**>(env), nullptr);
+}
+
 JNIEnv* envLocked() {
   if (!startVmLocked()) return nullptr;
   JNIEnv* env = nullptr;
   jint rc = g_vm->GetEnv(reinterpret_cast<void**>(&env), kJniVersion);
   if (rc == JNI_EDETACHED) {
-    if (g_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+    if (attachThread(g_vm, &env) != JNI_OK) {
       jniLog(true, "cannot attach this thread to the JVM");
       return nullptr;
     }
@@ -122,7 +138,61 @@ JNIEnv* envLocked() {
   return env;
 }
 
+// A local reference to the class, or null with no exception left pending. FindClass on a
+// thread the JVM did not start sees only the system class loader, which on the phone does
+// not know the app's classes: with the app's loader at hand, that one is asked instead.
+jclass findClassLocked(JNIEnv* env, const char* classPath) {
+  jclass local = nullptr;
+  if (g_appLoader) {
+    std::string dotted(classPath);
+    for (char& c : dotted)
+      if (c == '/') c = '.';
+    jstring name = env->NewStringUTF(dotted.c_str());
+    if (name) {
+      local = static_cast<jclass>(env->CallObjectMethod(g_appLoader, g_loadClass, name));
+      env->DeleteLocalRef(name);
+    }
+  } else {
+    local = env->FindClass(classPath);
+  }
+  if (!local || env->ExceptionCheck()) {
+    env->ExceptionClear();
+    if (local) env->DeleteLocalRef(local);
+    return nullptr;
+  }
+  return local;
+}
+
 }  // namespace
+
+bool Jni::useAppClassLoader(JNIEnv* env, jobject appObject) {
+  if (!env || !appObject) return false;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_appLoader) return true;  // cached once for the process
+  JavaVM* vm = nullptr;
+  if (env->GetJavaVM(&vm) != JNI_OK || !vm) return false;
+  jclass objClass = env->GetObjectClass(appObject);
+  jclass classClass = env->FindClass("java/lang/Class");
+  jclass loaderClass = env->FindClass("java/lang/ClassLoader");
+  jmethodID getLoader = classClass ? env->GetMethodID(classClass, "getClassLoader", "()Ljava/lang/ClassLoader;") : nullptr;
+  jmethodID loadClass = loaderClass ? env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;") : nullptr;
+  jobject loader = (objClass && getLoader && loadClass) ? env->CallObjectMethod(objClass, getLoader) : nullptr;
+  bool failed = env->ExceptionCheck();
+  env->ExceptionClear();
+  for (jobject r : {static_cast<jobject>(objClass), static_cast<jobject>(classClass), static_cast<jobject>(loaderClass)})
+    if (r) env->DeleteLocalRef(r);
+  if (failed || !loader) {
+    if (loader) env->DeleteLocalRef(loader);
+    jniLog(true, "the app's class loader cannot be had");
+    return false;
+  }
+  g_appLoader = env->NewGlobalRef(loader);
+  env->DeleteLocalRef(loader);
+  g_loadClass = loadClass;
+  g_vm = vm;
+  jniLog(false, "app classes are looked up through the app's class loader");
+  return true;
+}
 
 void Jni::setClassPath(const std::string& classPath) {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -169,10 +239,8 @@ bool Jni::getStaticMethodInfo(JniMethodInfo& info, const char* classPath, const 
   if (it != g_classes.end()) {
     cls = it->second;
   } else {
-    jclass local = env->FindClass(classPath);
-    if (!local || env->ExceptionCheck()) {
-      env->ExceptionClear();
-      if (local) env->DeleteLocalRef(local);
+    jclass local = findClassLocked(env, classPath);
+    if (!local) {
       jniLog(true, "class %s not found", classPath);
       return false;
     }

@@ -1,8 +1,8 @@
 #pragma once
-// The bridge to the Java side. On the phone the JVM is the app's; on desktop an embedded
-// JVM (Debian's OpenJDK 17) is started on first use, but only when the host has set a class
-// path. Without one every resolution fails cleanly and the game goes on without the Java
-// side.
+// The bridge to the Java side. On the phone the JVM is the app's (see useAppClassLoader);
+// on desktop an embedded JVM (Debian's OpenJDK 17) is started on first use, but only when
+// the host has set a class path. Without one every resolution fails cleanly and the game
+// goes on without the Java side.
 #include <jni.h>
 
 #include <string>
@@ -35,6 +35,12 @@ class Jni {
   static bool ensureVm();
   // True when a JVM runs in this process; never starts one nor loads libjvm.
   static bool isVmRunning();
+
+  // The phone: the JVM is the app's and `appObject` (the activity, which SDL holds) was
+  // made by the app's class loader. From then on classes are looked up through that loader,
+  // kept for the process, since FindClass on a native thread knows only the system's
+  // classes. A second call keeps the first loader. False when the loader cannot be had.
+  static bool useAppClassLoader(JNIEnv* env, jobject appObject);
 
   // Clears a pending Java exception, logging it; true when there was one.
   static bool clearException(JNIEnv* env);

@@ -49,3 +49,34 @@ TEST(FileUtilsTest, NamesAreLookedUpInSearchPathOrderThenAtTheRoot) {
   FileUtils::destroyInstance();
   fs::remove_all(root);
 }
+
+// The phone's layout: no asset folder, names relative for SDL to open (there, out of the
+// package's assets; here, from the working directory). Reads go through SDL's RWops,
+// whole however large.
+TEST(FileUtilsTest, RelativeAssetRootReadsThroughSdlFromWhereThePlatformKeepsFiles) {
+  const fs::path root = fs::temp_directory_path() / ("qarvo-rw-" + std::to_string(::getpid()));
+  fs::create_directories(root / "res/maps");
+  std::string big(200000, '\0');  // a few of the reader's 64 KiB blocks, and binary
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
+  std::ofstream(root / "res/maps/big.bin", std::ios::binary) << big;
+  std::ofstream(root / "top.txt") << "top";
+  const fs::path before = fs::current_path();
+  fs::current_path(root);
+
+  FileUtils::destroyInstance();
+  FileUtils* f = FileUtils::getInstance();
+  f->setAssetRoot("");
+  f->addSearchPath("res");
+  EXPECT_EQ(f->fullPathForFilename("maps/big.bin"), "res/maps/big.bin");
+  EXPECT_EQ(f->fullPathForFilename("top.txt"), "top.txt");
+  std::string error;
+  std::vector<uint8_t> data = f->getDataFromFile("maps/big.bin", &error);
+  EXPECT_EQ(std::string(data.begin(), data.end()), big) << error;
+  EXPECT_EQ(f->getStringFromFile("top.txt"), "top");
+  EXPECT_FALSE(f->isFileExist("maps"));  // a folder is still no file
+  EXPECT_FALSE(f->isFileExist("res/maps"));
+
+  FileUtils::destroyInstance();
+  fs::current_path(before);
+  fs::remove_all(root);
+}
