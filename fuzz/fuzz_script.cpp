@@ -25,6 +25,7 @@ const char* verbOf(ScriptEvent::Kind k) {
     case ScriptEvent::Kind::Press: return "press";
     case ScriptEvent::Kind::Background: return "background";
     case ScriptEvent::Kind::Foreground: return "foreground";
+    case ScriptEvent::Kind::App: return "app";
   }
   std::abort();
 }
@@ -72,6 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case ScriptEvent::Kind::Axis: again += " " + std::to_string(e.code) + " " + num(e.value); break;
       case ScriptEvent::Kind::Press:
         if (e.name.empty() || e.name[0] == '#') std::abort();
+        again += " " + e.name;
+        break;
+      case ScriptEvent::Kind::App:
+        if (e.name.empty()) std::abort();
         again += " " + e.name;
         break;
       case ScriptEvent::Kind::Background:

@@ -61,6 +61,16 @@ int runHeadless(Host& host) {
     }
   }
   if (!gl) renderer->setBackend(std::make_unique<qe::NullBackend>());
+  // What a phone may do to an app in the background: the context goes with all it held,
+  // and a new one comes.
+  host.setGlRemaker([&gl, renderer] {
+    if (!gl) return;
+    const int w = gl->width(), h = gl->height();
+    gl.reset();
+    gl = qe::EglOffscreenContext::create(w, h);
+    if (!gl) throw HostError{kExitEnvironment, "the GL context could not be made again"};
+    renderer->recreateOnNewContext(gl->makeBackend());
+  });
 
   // Sound is recorded, not played: runs stay quiet and repeatable.
   qe::AudioEngine::getInstance()->setBackend(std::make_unique<qe::NullAudioBackend>());

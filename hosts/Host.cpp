@@ -12,6 +12,7 @@
 
 #include "Autopilot.h"
 #include "MenuPilot.h"
+#include "Platform.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/JsonWriter.h"
 #include "engine/base/Log.h"
@@ -23,6 +24,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/StateRegistry.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -89,6 +91,10 @@ void Host::setUpLogCopy() {
 }
 
 void Host::setUpAssets() {
+  if (assetsInPackage() && opts_.assets.empty()) {
+    qe::FileUtils::getInstance()->setAssetRoot("");
+    return;
+  }
   std::string dir = opts_.assets.empty() ? std::string(QARVO_DEFAULT_ASSET_DIR) : opts_.assets;
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) {
@@ -121,7 +127,9 @@ bool writableDirectory(const std::string& dir, std::string& why) {
 }  // namespace
 
 void Host::setUpSettings() {
-  std::string dir = opts_.dataDir.empty() ? qe::SettingsStore::defaultDirectory() : opts_.dataDir;
+  std::string dir = opts_.dataDir;
+  if (dir.empty()) dir = platformDataDirectory();
+  if (dir.empty()) dir = qe::SettingsStore::defaultDirectory();  // SDL could not make it: say why below
   std::string why;
   if (!writableDirectory(dir, why)) {
     if (!opts_.dataDir.empty())
@@ -167,6 +175,7 @@ void Host::prepare(bool windowed) {
   std::error_code ec;
   if (!opts_.javaClassPathSet && !fs::exists(cp, ec)) cp.clear();
   qe::Jni::setClassPath(cp);
+  attachJavaSide();
 
   if (!opts_.script.empty()) {
     std::string error;
@@ -262,16 +271,31 @@ void Host::controllerAxis(int device, int code, float value) {
   d->dispatchControllerAxis(device, code, value);
 }
 
-void Host::enterBackground() {
-  if (background_) return;
-  background_ = true;
-  if (auto* app = qe::Application::getInstance()) app->applicationDidEnterBackground();
-}
-
-void Host::enterForeground() {
-  if (!background_) return;
-  background_ = false;
-  if (auto* app = qe::Application::getInstance()) app->applicationWillEnterForeground();
+void Host::appEvent(AppEvent e) {
+  const LifecycleSteps s = lifecycle_.onEvent(e);
+  qe::Application* app = qe::Application::getInstance();
+  if (s.background) {
+    qe::log(qe::LogPriority::Info, "host", "%s: the game goes to the background", appEventName(e));
+    if (app) app->applicationDidEnterBackground();
+  }
+  if (s.foreground) {
+    qe::log(qe::LogPriority::Info, "host", "%s: the game comes back to the foreground", appEventName(e));
+    if (app) app->applicationWillEnterForeground();
+  }
+  if (s.flushStore) {
+    bool ok = qe::SettingsStore::getInstance()->flush();
+    qe::log(ok ? qe::LogPriority::Info : qe::LogPriority::Error, "host", "%s: settings store %s", appEventName(e),
+            ok ? "flushed" : "could not be written");
+  }
+  if (s.trimMemory) {
+    size_t n = qe::TextureCache::getInstance()->removeUnusedTextures();
+    qe::log(qe::LogPriority::Info, "host", "%s: %zu unused textures let go", appEventName(e), n);
+  }
+  if (s.remakeGl) {
+    qe::log(qe::LogPriority::Info, "host", "%s: making the GL objects again", appEventName(e));
+    if (remakeGl_) remakeGl_();
+  }
+  if (s.quit) quitRequested_ = true;
 }
 
 bool Host::findPressTarget(qe::Node* root, const std::string& name, qe::Vec2& centre) {
@@ -324,6 +348,13 @@ bool Host::deliverScript(uint64_t frame) {
       case K::Axis: controllerAxis(0, e.code, e.value); break;
       case K::Background: enterBackground(); break;
       case K::Foreground: enterForeground(); break;
+      case K::App: {
+        AppEvent a;
+        if (!appEventFromName(e.name, a)) break;  // the parser let only known names through
+        if (scriptAppRoute_) scriptAppRoute_(a);
+        else appEvent(a);
+        break;
+      }
       case K::Press: {
         qe::Vec2 c;
         if (press(e.name, &c)) {
@@ -346,8 +377,9 @@ bool Host::runFrame(uint64_t frame, double dt) {
   if (pilot_) pilot_->beforeFrame(frame, dt);
   if (tour_) tour_->beforeFrame(frame, dt);
   qe::SceneManager* sm = qe::SceneManager::getInstance();
+  if (quitRequested_) return false;
   sm->step(static_cast<float>(dt));
-  return !sm->isEndRequested();
+  return !sm->isEndRequested() && !quitRequested_;
 }
 
 bool Host::writeDump(uint64_t frame) {

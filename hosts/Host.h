@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
+#include "Lifecycle.h"
 #include "Options.h"
 #include "Script.h"
 #include "engine/base/Types.h"
@@ -61,9 +64,18 @@ class Host {
   void controllerAxis(int device, int code, float value);
   void controllerConnected(int device, const std::string& name);
   void controllerDisconnected(int device);
-  void enterBackground();
-  void enterForeground();
-  bool inBackground() const { return background_; }
+  void enterBackground() { appEvent(AppEvent::Hidden); }
+  void enterForeground() { appEvent(AppEvent::Shown); }
+  bool inBackground() const { return lifecycle_.inBackground(); }
+  // A life-cycle event from the platform (or a script): the game hears of each move to the
+  // background and back once, the store is flushed where the app may be killed, and so on
+  // (Lifecycle.h).
+  void appEvent(AppEvent e);
+  // Where a script's app events go first: a window pushes them into its real event queue,
+  // so they come back through the platform's path. Unset, they are handled at once.
+  void setScriptAppEventRoute(std::function<void(AppEvent)> route) { scriptAppRoute_ = std::move(route); }
+  // Makes the GL context anew when a context-lost event says to (the host owning it).
+  void setGlRemaker(std::function<void()> remake) { remakeGl_ = std::move(remake); }
 
   // The centre (world space) of the top-most visible node named or tagged `name`.
   static bool findPressTarget(qe::Node* root, const std::string& name, qe::Vec2& centre);
@@ -95,7 +107,10 @@ class Host {
   bool ownDumpOut_ = false;
   std::unique_ptr<Autopilot> pilot_;
   std::unique_ptr<MenuPilot> tour_;
-  bool background_ = false;
+  Lifecycle lifecycle_;
+  std::function<void(AppEvent)> scriptAppRoute_;
+  std::function<void()> remakeGl_;
+  bool quitRequested_ = false;
   bool shutDown_ = false;
   int exitCode_ = kExitOk;
   std::string oneRunDataDir_;  // the stand-in save directory, removed when the run ends

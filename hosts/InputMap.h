@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Lifecycle.h"
+#include "engine/scene/GLView.h"
+
 namespace qarvo_host {
 
 // The codes the game listens for (its controller handler reads these numbers).
@@ -57,6 +60,44 @@ inline AxisEvent stickAxis(int axis, int raw) {
   if (axis == SDL_CONTROLLER_AXIS_LEFTY) return {kAxisVertical, v};
   if (axis == SDL_CONTROLLER_AXIS_LEFTX) return {kAxisHorizontal, v == 0 ? 0.0f : -v};
   return {};
+}
+
+// SDL's application events (a phone's life cycle) as the host's; false for other events.
+inline bool appEventOf(Uint32 sdlType, AppEvent& out) {
+  switch (sdlType) {
+    case SDL_APP_WILLENTERBACKGROUND: out = AppEvent::WillEnterBackground; return true;
+    case SDL_APP_DIDENTERBACKGROUND: out = AppEvent::DidEnterBackground; return true;
+    case SDL_APP_WILLENTERFOREGROUND: out = AppEvent::WillEnterForeground; return true;
+    case SDL_APP_DIDENTERFOREGROUND: out = AppEvent::DidEnterForeground; return true;
+    case SDL_APP_LOWMEMORY: out = AppEvent::LowMemory; return true;
+    case SDL_APP_TERMINATING: out = AppEvent::Terminating; return true;
+    // SDL on the phone sends this when it had to make a new context on the way back.
+    case SDL_RENDER_DEVICE_RESET: out = AppEvent::ContextLost; return true;
+    default: return false;
+  }
+}
+
+// The SDL event that stands for `e` (0 for the window's own, hidden and shown).
+inline Uint32 sdlEventOf(AppEvent e) {
+  switch (e) {
+    case AppEvent::WillEnterBackground: return SDL_APP_WILLENTERBACKGROUND;
+    case AppEvent::DidEnterBackground: return SDL_APP_DIDENTERBACKGROUND;
+    case AppEvent::WillEnterForeground: return SDL_APP_WILLENTERFOREGROUND;
+    case AppEvent::DidEnterForeground: return SDL_APP_DIDENTERFOREGROUND;
+    case AppEvent::LowMemory: return SDL_APP_LOWMEMORY;
+    case AppEvent::Terminating: return SDL_APP_TERMINATING;
+    case AppEvent::ContextLost: return SDL_RENDER_DEVICE_RESET;
+    case AppEvent::Hidden:
+    case AppEvent::Shown: return 0;
+  }
+  return 0;
+}
+
+// A finger at (nx, ny), the fractions of the screen SDL reports (y down), in design space:
+// through the view's fit, the same one the picture is drawn with.
+inline qe::Vec2 fingerToDesign(const qe::GLView& view, float nx, float ny) {
+  const qe::Size& frame = view.getFrameSize();
+  return view.frameToDesign(qe::Vec2(nx * frame.width, ny * frame.height));
 }
 
 }  // namespace qarvo_host

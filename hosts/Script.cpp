@@ -1,5 +1,7 @@
 #include "Script.h"
 
+#include "Lifecycle.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -100,6 +102,16 @@ bool ScriptLines::feed(std::string_view line, ScriptEvent& e, bool& isEvent, std
   } else if (verb == "background" || verb == "foreground") {
     if (!expectArgs(0, 0, "FRAME background|foreground")) return false;
     e.kind = verb == "background" ? ScriptEvent::Kind::Background : ScriptEvent::Kind::Foreground;
+  } else if (verb == "app") {
+    if (!expectArgs(1, 1, "FRAME app EVENT")) return false;
+    e.kind = ScriptEvent::Kind::App;
+    AppEvent known;
+    if (!appEventFromName(w[2], known)) {
+      std::string names;
+      for (const auto& n : kAppEventNames) names += std::string(names.empty() ? "" : ", ") + n.name;
+      return fail("unknown app event '" + w[2] + "' (known: " + names + ")");
+    }
+    e.name = w[2];
   } else {
     return fail("unknown event '" + verb + "'");
   }

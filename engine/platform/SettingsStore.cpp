@@ -328,6 +328,11 @@ bool SettingsStore::setAside(const std::string& path, const std::string& reason)
   return false;
 }
 
+bool SettingsStore::flush() {
+  ensureLoaded();
+  return lastWriteOk_ || save();
+}
+
 bool SettingsStore::save() {
   ensureLoaded();
   const std::string path = dir_ + "/" + kFileName;

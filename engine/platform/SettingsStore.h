@@ -56,6 +56,9 @@ class SettingsStore {
   // False when the last write could not be made durable (the value is kept in memory and
   // the error logged; the next write tries again).
   bool lastWriteSucceeded() const { return lastWriteOk_; }
+  // Writes again what a failed write kept in memory (every good write is on disk already);
+  // for the moments the app may be killed. True when nothing is left unwritten.
+  bool flush();
 
   // Parses file contents; false with a reason on damage. Used by the store and the fuzzer.
   static bool parse(const std::string& text, std::map<std::string, Entry>& out, std::string& error);

@@ -1,6 +1,7 @@
 #include "engine/render/GLProgram.h"
 
 #include <cstring>
+#include <unordered_set>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -29,7 +30,34 @@ RenderBackend* liveBackend(uint64_t serial) {
   return (b && b->serial() == serial) ? b : nullptr;
 }
 
+std::unordered_set<GLProgram*>& livePrograms() {
+  static auto* set = new std::unordered_set<GLProgram*>();
+  return *set;
+}
+
 }  // namespace
+
+GLProgram::GLProgram() { livePrograms().insert(this); }
+
+void GLProgram::recreateAll(size_t& made, size_t& failed) {
+  RenderBackend* b = Renderer::getInstance()->getBackend();
+  for (GLProgram* p : livePrograms()) {
+    if (!p->program_) continue;
+    std::string error;
+    p->program_ = b ? b->createProgram(p->vertexSource_, p->fragmentSource_, error) : 0;
+    p->backendSerial_ = b ? b->serial() : 0;
+    p->uniformLocations_.clear();
+    p->attribLocations_.clear();
+    p->uniformCache_.clear();
+    ++p->generation_;
+    p->locMVP_ = p->getUniformLocation(UNIFORM_NAME_MVP_MATRIX);
+    p->locMV_ = p->getUniformLocation(UNIFORM_NAME_MV_MATRIX);
+    p->locP_ = p->getUniformLocation(UNIFORM_NAME_P_MATRIX);
+    p->locNormal_ = p->getUniformLocation(UNIFORM_NAME_NORMAL_MATRIX);
+    if (!p->program_) log(LogPriority::Error, kTag, "a shader program cannot be made again: %s", error.c_str());
+    ++(p->program_ ? made : failed);
+  }
+}
 
 GLProgram* GLProgram::createWithByteArrays(const std::string& vertexSource, const std::string& fragmentSource) {
   return createWithInit<GLProgram>(vertexSource, fragmentSource, std::string("<inline shader>"));
@@ -68,7 +96,10 @@ bool GLProgram::init(const std::string& vertexSource, const std::string& fragmen
   return true;
 }
 
-GLProgram::~GLProgram() { destroy(); }
+GLProgram::~GLProgram() {
+  destroy();
+  livePrograms().erase(this);
+}
 
 void GLProgram::destroy() {
   if (!program_) return;

@@ -46,6 +46,7 @@ class GLProgram : public Ref {
   // Reads both files through FileUtils; null (and a log line naming the file) when one is
   // missing or the program does not build.
   static GLProgram* createWithFilenames(const std::string& vertexFile, const std::string& fragmentFile);
+  GLProgram();
   ~GLProgram() override;
   bool init(const std::string& vertexSource, const std::string& fragmentSource, const std::string& label);
 
@@ -63,6 +64,12 @@ class GLProgram : public Ref {
   // the model transform.
   void setBuiltinUniforms(const Mat4& model);
 
+  // Bumped each time the program is linked again: locations asked before may have moved.
+  uint32_t getGeneration() const { return generation_; }
+  // The GL context is gone: every live program is compiled and linked again from its
+  // sources on the renderer's new backend, its locations and uniform values forgotten.
+  static void recreateAll(size_t& made, size_t& failed);
+
   const std::string& getVertexSource() const { return vertexSource_; }
   const std::string& getFragmentSource() const { return fragmentSource_; }
 
@@ -70,6 +77,7 @@ class GLProgram : public Ref {
   void destroy();
   uint32_t program_ = 0;
   uint64_t backendSerial_ = 0;
+  uint32_t generation_ = 0;
   std::string vertexSource_, fragmentSource_;
   struct NameHash {
     using is_transparent = void;

@@ -15,6 +15,7 @@ ProgramState::~ProgramState() = default;
 bool ProgramState::init(GLProgram* program) {
   if (!program) return false;
   program_ = program;
+  programGeneration_ = program->getGeneration();
   return true;
 }
 
@@ -84,6 +85,13 @@ void ProgramState::useNearestSampling(bool nearest) {
 void ProgramState::apply(const Mat4& modelTransform, int firstUnit) {
   GLProgram* p = program_.get();
   RenderState& st = Renderer::getInstance()->getState();
+  if (programGeneration_ != p->getGeneration()) {
+    // Linked again on a new GL context: ask every location afresh.
+    for (auto& u : uniforms_) u.location = -2;
+    for (auto& s : samplers_) s.location = -2;
+    for (auto& a : attribs_) a.location = -2;
+    programGeneration_ = p->getGeneration();
+  }
   p->use();
   p->setBuiltinUniforms(modelTransform);
   for (auto& u : uniforms_) {

@@ -53,6 +53,7 @@ class ProgramState : public Ref {
   Uniform& uniform(const std::string& name, UniformType type);
 
   RefPtr<GLProgram> program_;
+  uint32_t programGeneration_ = 0;  // of the link the locations below were asked of
   std::vector<Uniform> uniforms_;
   std::vector<Attrib> attribs_;
   std::vector<Sampler> samplers_;

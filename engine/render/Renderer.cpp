@@ -89,6 +89,26 @@ void Renderer::setBackend(std::unique_ptr<RenderBackend> backend) {
   state_.setBackend(backend_.get());
 }
 
+bool Renderer::recreateOnNewContext(std::unique_ptr<RenderBackend> backend) {
+  backend_ = std::move(backend);  // the old one only forgets; its context is gone
+  state_.setBackend(backend_.get());
+  streamVbo_ = streamIbo_ = 0;
+  size_t textures = 0, targets = 0, programs = 0, failed = 0, empty = 0;
+  Texture2D::recreateAll(textures, failed, empty);
+  RenderTarget::recreateAll(targets, failed);
+  GLProgram::recreateAll(programs, failed);
+  if (white_) {  // the one texture of ours that no file holds
+    const uint8_t px[4] = {255, 255, 255, 255};
+    if (empty) --empty;
+    ++(white_->initWithData(px, 1, 1, false) ? textures : failed);
+  }
+  log(failed ? LogPriority::Error : LogPriority::Info, "render",
+      "new GL context: made %zu textures, %zu render targets and %zu programs again; %zu could not be, "
+      "%zu textures without a file left empty",
+      textures, targets, programs, failed, empty);
+  return failed == 0;
+}
+
 Texture2D* Renderer::getWhiteTexture() {
   if (!white_ && backend_) {
     const uint8_t px[4] = {255, 255, 255, 255};

@@ -48,6 +48,12 @@ class Renderer {
   // Takes the backend over and makes it current; null means none (nothing is drawn).
   // Switching drops the texture and program caches, whose objects belong to the old one.
   void setBackend(std::unique_ptr<RenderBackend> backend);
+  // The GL context was lost and `backend` draws on the new one (a phone may destroy the
+  // context while the app is in the background). Nothing is deleted on the old one: every
+  // texture, render target and program alive is made again on the new one, in place, so
+  // whoever holds them draws on; meshes make their buffers again when next drawn. Logs
+  // what was made; false when something could not be.
+  bool recreateOnNewContext(std::unique_ptr<RenderBackend> backend);
   RenderBackend* getBackend() const { return backend_.get(); }
   RenderState& getState() { return state_; }
 

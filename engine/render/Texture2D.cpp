@@ -1,5 +1,7 @@
 #include "engine/render/Texture2D.h"
 
+#include <unordered_set>
+
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -11,7 +13,20 @@ RenderBackend* liveBackend(uint64_t serial) {
   RenderBackend* b = Renderer::getInstance()->getBackend();
   return (b && b->serial() == serial) ? b : nullptr;
 }
+
+// Every texture and target alive, for the pass that makes them again on a new context.
+// Main thread only, as their GL objects are.
+std::unordered_set<Texture2D*>& liveTextures() {
+  static auto* set = new std::unordered_set<Texture2D*>();
+  return *set;
+}
+std::unordered_set<RenderTarget*>& liveTargets() {
+  static auto* set = new std::unordered_set<RenderTarget*>();
+  return *set;
+}
 }  // namespace
+
+Texture2D::Texture2D() { liveTextures().insert(this); }
 
 Texture2D* Texture2D::createWithImage(const Image& image) { return createWithInit<Texture2D>(image); }
 
@@ -21,7 +36,35 @@ Texture2D* Texture2D::createWithData(const uint8_t* rgba, int width, int height,
   return createWithInit<Texture2D>(rgba, width, height, premultiplied);
 }
 
-Texture2D::~Texture2D() { destroy(); }
+Texture2D::~Texture2D() {
+  destroy();
+  liveTextures().erase(this);
+}
+
+void Texture2D::recreateAll(size_t& made, size_t& failed, size_t& leftEmpty) {
+  RenderBackend* b = Renderer::getInstance()->getBackend();
+  for (Texture2D* t : liveTextures()) {
+    if (!t->owned_ || !t->name_) continue;  // a target's colour buffer: its target remakes it
+    t->name_ = 0;  // gone with the old context; nothing to delete
+    if (t->path_.empty()) {
+      ++leftEmpty;
+      continue;
+    }
+    DecodedImage image;
+    std::string error;
+    if (!b || !image.initWithFile(t->path_, error) || image.width() != t->width_ ||
+        image.height() != t->height_) {
+      log(LogPriority::Error, "render", "texture %s cannot be made again: %s", t->path_.c_str(),
+          error.empty() ? "no backend, or its file changed size" : error.c_str());
+      ++failed;
+      continue;
+    }
+    image.premultiplyAlpha();
+    t->name_ = b->createTexture(t->width_, t->height_, image.data(), t->params_);
+    t->backendSerial_ = b->serial();
+    ++(t->name_ ? made : failed);
+  }
+}
 
 void Texture2D::destroy() {
   if (name_ && owned_) {
@@ -103,6 +146,21 @@ void Texture2D::useNearestSampling(bool nearest) {
 
 RenderTarget* RenderTarget::create(int width, int height) { return createWithInit<RenderTarget>(width, height); }
 
+RenderTarget::RenderTarget() { liveTargets().insert(this); }
+
+void RenderTarget::recreateAll(size_t& made, size_t& failed) {
+  RenderBackend* b = Renderer::getInstance()->getBackend();
+  for (RenderTarget* r : liveTargets()) {
+    if (!r->fbo_) continue;
+    uint32_t tex = 0;
+    r->fbo_ = b ? b->createRenderTarget(r->width_, r->height_, tex) : 0;
+    r->textureName_ = r->fbo_ ? tex : 0;
+    r->backendSerial_ = b ? b->serial() : 0;
+    r->texture_->adopt(r->textureName_, r->width_, r->height_, true, true);
+    ++(r->fbo_ ? made : failed);
+  }
+}
+
 bool RenderTarget::init(int width, int height) {
   RenderBackend* b = Renderer::getInstance()->getBackend();
   if (!b || width <= 0 || height <= 0) return false;
@@ -124,6 +182,7 @@ bool RenderTarget::init(int width, int height) {
 }
 
 RenderTarget::~RenderTarget() {
+  liveTargets().erase(this);
   if (!fbo_) return;
   if (RenderBackend* b = liveBackend(backendSerial_)) {
     RenderState& st = Renderer::getInstance()->getState();

@@ -23,6 +23,7 @@ class Texture2D : public Ref {
   static Texture2D* createWithImage(DecodedImage& image);
   // RGBA rows top to bottom; `premultiplied` says whether colour is already multiplied by alpha.
   static Texture2D* createWithData(const uint8_t* rgba, int width, int height, bool premultiplied = false);
+  Texture2D();
   ~Texture2D() override;
 
   bool init() { return true; }
@@ -61,6 +62,12 @@ class Texture2D : public Ref {
   const std::string& getPath() const { return path_; }
   void setPath(std::string p) { path_ = std::move(p); }
 
+  // The GL context that held every texture is gone (the renderer has a new backend): each
+  // live texture of a file is made again from its file, with its parameters; the others
+  // are left empty (name 0) for their owners to fill. Counts what was made, what could not
+  // be and what was left empty.
+  static void recreateAll(size_t& made, size_t& failed, size_t& leftEmpty);
+
  protected:
   friend class RenderTarget;
   // Adopts a texture the backend made elsewhere (a render target's colour buffer).
@@ -83,7 +90,10 @@ class Texture2D : public Ref {
 class RenderTarget : public Ref {
  public:
   static RenderTarget* create(int width, int height);
+  RenderTarget();
   ~RenderTarget() override;
+  // As Texture2D::recreateAll: every live target is made again, empty, at its size.
+  static void recreateAll(size_t& made, size_t& failed);
   bool init(int width, int height);
   int getWidth() const { return width_; }
   int getHeight() const { return height_; }

@@ -165,6 +165,16 @@ TEST_F(SettingsStoreTest, AWriteThatCannotBeMadeDurableIsReportedAndKeptInMemory
   EXPECT_EQ(store->getIntegerForKey("Ljinbi"), 77);
   EXPECT_TRUE(log.contains("creating the directory failed")) << (log.lines.empty() ? "" : log.lines[0]);
   EXPECT_TRUE(log.contains("kept in memory only"));
+
+  // Once the place can be written, a flush puts the kept value on disk.
+  EXPECT_FALSE(store->flush());
+  fs::remove(fs::path(dir) / "plain-file");
+  ASSERT_TRUE(store->flush());
+  EXPECT_TRUE(store->lastWriteSucceeded());
+  SettingsStore::destroyInstance();
+  store = SettingsStore::getInstance();
+  store->setDirectory(dir + "/plain-file/sub");
+  EXPECT_EQ(store->getIntegerForKey("Ljinbi"), 77);
 }
 
 // A writer killed at random moments, many times over: every run after it finds the value

@@ -1,0 +1,49 @@
+#include "Platform.h"
+
+#include "engine/platform/Jni.h"
+
+namespace qarvo_host {
+
+std::string platformDataDirectory() {
+  char* p = SDL_GetPrefPath(nullptr, "qarvo");
+  if (!p) return {};
+  std::string dir = p;
+  SDL_free(p);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+bool assetsInPackage() {
+#ifdef __ANDROID__
+  return true;
+#else
+  return false;
+#endif
+}
+
+void attachJavaSide() {
+#ifdef __ANDROID__
+  auto* env = static_cast<JNIEnv*>(SDL_AndroidGetJNIEnv());
+  auto activity = static_cast<jobject>(SDL_AndroidGetActivity());  // a local reference
+  qe::Jni::useAppClassLoader(env, activity);
+  if (env && activity) env->DeleteLocalRef(activity);
+#endif
+}
+
+Uint32 platformWindowFlags() {
+#ifdef __ANDROID__
+  return SDL_WINDOW_FULLSCREEN;
+#else
+  return SDL_WINDOW_RESIZABLE;
+#endif
+}
+
+void setPlatformHints() {
+  // The game is laid out for a portrait screen; the manifest says so too.
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+  // The back key reaches the game as key 1005 (a result screen goes back to the menu with
+  // it) instead of closing the activity under the game; the game leaves by its exit button.
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+}
+
+}  // namespace qarvo_host

@@ -1,0 +1,27 @@
+#pragma once
+// What differs between the desktop and the phone, asked of SDL so that one path serves
+// both: where the save lives, where the assets are, how the Java side is reached, how the
+// window is made.
+#include <SDL.h>
+
+#include <string>
+
+namespace qarvo_host {
+
+// SDL's own place for an app's files: $XDG_DATA_HOME/qarvo (or ~/.local/share/qarvo) here,
+// the app's internal storage on the phone. "" when SDL cannot make it.
+std::string platformDataDirectory();
+
+// True where the asset set travels inside the package (the phone): names stay relative and
+// SDL reads them from the package's assets.
+bool assetsInPackage();
+
+// On the phone, hands the bridge SDL's JVM and activity, whose class loader finds the app's
+// classes. Nothing to do on desktop, where the bridge starts its own JVM.
+void attachJavaSide();
+
+// Window flags and hints: on the phone the window is the whole screen, portrait.
+Uint32 platformWindowFlags();
+void setPlatformHints();
+
+}  // namespace qarvo_host
