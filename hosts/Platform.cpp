@@ -30,6 +30,14 @@ void attachJavaSide() {
 #endif
 }
 
+bool platformHasScreen() {
+#ifdef __ANDROID__
+  return true;
+#else
+  return false;
+#endif
+}
+
 Uint32 platformWindowFlags() {
 #ifdef __ANDROID__
   return SDL_WINDOW_FULLSCREEN;

@@ -20,6 +20,9 @@ bool assetsInPackage();
 // classes. Nothing to do on desktop, where the bridge starts its own JVM.
 void attachJavaSide();
 
+// True where the app always has a screen (the phone): no display variables to look for.
+bool platformHasScreen();
+
 // Window flags and hints: on the phone the window is the whole screen, portrait.
 Uint32 platformWindowFlags();
 void setPlatformHints();

@@ -11,6 +11,7 @@
 
 #include "Host.h"
 #include "InputMap.h"
+#include "Platform.h"
 #include "Run.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -47,11 +48,8 @@ class SdlView : public qe::GLView {
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     return frameToDesign(qe::Vec2(x * dw / std::max(ww, 1), y * dh / std::max(wh, 1)));
   }
-  qe::Vec2 normalisedToDesign(float nx, float ny) const {
-    int dw = 1, dh = 1;
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    return frameToDesign(qe::Vec2(nx * dw, ny * dh));
-  }
+  // The frame is the drawable (syncFrameSize), so fingers go through the picture's own fit.
+  qe::Vec2 normalisedToDesign(float nx, float ny) const { return fingerToDesign(*this, nx, ny); }
   void swapBuffers() override { SDL_GL_SwapWindow(window_); }
   void end() override { closeRequested_ = true; }
   bool windowShouldClose() const override { return closeRequested_; }
@@ -67,6 +65,7 @@ struct Pad {
 };
 
 bool haveDisplay() {
+  if (platformHasScreen()) return true;
   if (std::getenv("SDL_VIDEODRIVER")) return true;  // the caller chose (offscreen, x11, ...)
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -83,6 +82,7 @@ void checkCanOpenWindow(const Options& o) {
 }
 
 void startSdl() {
+  setPlatformHints();
   // A touch screen's fingers arrive as fingers only, the mouse only as the mouse.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -131,6 +131,7 @@ class WindowRun {
   void openWindowAndContext();
   void installRenderer();
   void watchPads();
+  void followLifecycle();
   void launchGame();
   void runFrames();
   int shutdown();
@@ -147,6 +148,8 @@ class WindowRun {
   // Runs one frame and shows it when `drawing`; false when the run is over.
   bool stepFrame(bool drawing);
   void waitForNextFrame(Uint64 frameStart, bool drawing);
+  void replaceContextAsThePhoneDoes();
+  void remakeGlObjects();
 
   Host& host_;
   const Options& o_;
@@ -159,6 +162,7 @@ class WindowRun {
   std::map<SDL_JoystickID, Pad> pads_;
   std::map<SDL_FingerID, int> fingers_;  // SDL finger -> touch id (1..)
   bool mouseDown_ = false;
+  bool losingContext_ = false;  // a script asked for the context to go before the next events
   uint64_t frame_ = 0;
   Uint64 freq_ = 0;
   Uint64 last_ = 0;
@@ -166,7 +170,7 @@ class WindowRun {
 
 void WindowRun::openWindowAndContext() {
   window_ = SDL_CreateWindow("Qarvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOW_OPENGL | platformWindowFlags() | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     std::string why = SDL_GetError();
     SDL_Quit();
@@ -243,8 +247,13 @@ void WindowRun::runFrames() {
 
 bool WindowRun::pollEvents() {
   bool quit = false;
+  if (losingContext_) replaceContextAsThePhoneDoes();
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
+    if (AppEvent a; appEventOf(ev.type, a)) {
+      host_.appEvent(a);
+      continue;
+    }
     switch (ev.type) {
       case SDL_QUIT: quit = true; break;
       case SDL_WINDOWEVENT: handleWindowEvent(ev.window, quit); break;
@@ -387,6 +396,43 @@ void WindowRun::waitForNextFrame(Uint64 frameStart, bool drawing) {
   }
 }
 
+// The phone's life cycle arrives as SDL's application events. A script's app events are
+// pushed into the same queue, so they take the phone's path through the window; a lost
+// context is staged as SDL stages it on the phone: a new context, then the reset event.
+void WindowRun::followLifecycle() {
+  host_.setScriptAppEventRoute([this](AppEvent e) {
+    if (e == AppEvent::ContextLost) {
+      losingContext_ = true;
+      return;
+    }
+    SDL_Event ev{};
+    ev.type = sdlEventOf(e);
+    if (!ev.type || SDL_PushEvent(&ev) < 0) host_.appEvent(e);
+  });
+  host_.setGlRemaker([this] { remakeGlObjects(); });
+}
+
+void WindowRun::replaceContextAsThePhoneDoes() {
+  losingContext_ = false;
+  SDL_GL_MakeCurrent(window_, nullptr);
+  SDL_GL_DeleteContext(context_);
+  SDL_GLContext fresh = SDL_GL_CreateContext(window_);
+  if (!fresh) throw HostError{kExitEnvironment, std::string("cannot make a new GLES2 context: ") + SDL_GetError()};
+  SDL_GL_MakeCurrent(window_, fresh);
+  context_ = fresh;
+  SDL_Event ev{};
+  ev.type = SDL_RENDER_DEVICE_RESET;
+  SDL_PushEvent(&ev);
+}
+
+void WindowRun::remakeGlObjects() {
+  // On the phone SDL made the new context and made it current before telling us.
+  if (SDL_GLContext current = SDL_GL_GetCurrentContext()) context_ = current;
+  auto backend = std::make_unique<qe::GLES2Backend>();
+  backend->setDefaultFramebuffer(0);
+  qe::Renderer::getInstance()->recreateOnNewContext(std::move(backend));
+}
+
 int WindowRun::shutdown() {
   shutdownEngine(host_);
   const int code = host_.exitCode();
@@ -412,6 +458,7 @@ int runWindow(Host& host) {
   run.openWindowAndContext();
   run.installRenderer();
   run.watchPads();
+  run.followLifecycle();
   run.launchGame();
   run.runFrames();
   return run.shutdown();

@@ -1,4 +1,7 @@
 // qarvo: the desktop window, or with --headless the driver for tests, benchmarks and demos.
+// On the phone SDL_main.h renames main to SDL_main, which SDL's activity calls.
+#include <SDL_main.h>
+
 #include <cstdio>
 #include <cstdlib>
 

@@ -33,6 +33,12 @@ window_test() {
     ./scripts/window_check.sh build/hosts/qarvo build/window-test
 }
 stage "desktop window under Xvfb" window_test
+# The phone's life-cycle events pushed into that window.
+lifecycle_test() {
+  env -u SDL_VIDEODRIVER -u EGL_PLATFORM xvfb-run -a -s "-screen 0 800x900x24" \
+    ./scripts/lifecycle_check.sh build/hosts/qarvo build/lifecycle-test
+}
+stage "life cycle in the window under Xvfb" lifecycle_test
 
 if [ -x fuzz/run_all.sh ]; then
   stage "fuzzers" ./fuzz/run_all.sh

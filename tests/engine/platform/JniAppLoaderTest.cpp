@@ -15,12 +15,6 @@ namespace {
 
 const std::string kAppJar = std::string(QARVO_BINARY_DIR) + "/java/qarvo.jar";
 
-bool vmRunning() {
-  JavaVM* vm = nullptr;
-  jsize n = 0;
-  return JNI_GetCreatedJavaVMs(&vm, 1, &n) == JNI_OK && n > 0;
-}
-
 int askedFor(JNIEnv* env, jobject app, const char* name) {
   jclass loader = env->FindClass("org/qarvo/test/CountingLoader");
   jmethodID m = env->GetStaticMethodID(loader, "asked", "(Ljava/lang/Object;Ljava/lang/String;)I");
@@ -36,7 +30,7 @@ int askedFor(JNIEnv* env, jobject app, const char* name) {
 // Needs a process whose JVM has only the loader on its class path: ctest runs each test
 // alone; by hand it is skipped once another test has started a JVM.
 TEST(JniAppLoader, AppClassesResolveThroughTheCachedLoaderFromANativeThread) {
-  if (vmRunning()) GTEST_SKIP() << "a JVM already runs in this process";
+  if (Jni::isVmRunning()) GTEST_SKIP() << "a JVM already runs in this process";
   Jni::setClassPath(QARVO_LOADER_JAR);
   ASSERT_TRUE(Jni::ensureVm());
   JNIEnv* env = Jni::getEnv();
