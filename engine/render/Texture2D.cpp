@@ -60,7 +60,9 @@ void Texture2D::recreateAll(size_t& made, size_t& failed, size_t& leftEmpty) {
       continue;
     }
     image.premultiplyAlpha();
-    t->name_ = b->createTexture(t->width_, t->height_, image.data(), t->params_);
+    // As it was sampled last: a draw may have it forced to the nearest texel.
+    const TextureParams sampling{!t->forcedNearest_ && t->params_.linear, t->params_.repeat};
+    t->name_ = b->createTexture(t->width_, t->height_, image.data(), sampling);
     t->backendSerial_ = b->serial();
     ++(t->name_ ? made : failed);
   }
