@@ -27,7 +27,6 @@ class GameLayer : public qe::Layer {
 
   void onEnter() override;
   void onExit() override;
-  std::string getTypeName() const override { return "GameLayer"; }
   void update(float dt) override;  // the frame loop
   void schedulePlayer();           // end of the player's entrance
 

@@ -31,7 +31,6 @@ class MainScen : public qe::Layer {
   // if the program ends before the next battle or purchase stores them.
   void onExit() override;
   ~MainScen() override;
-  std::string getTypeName() const override { return "MainScen"; }
 
   qe::ProgressBar* getHPView() const { return _hpView; }
   int getScore() const { return _score; }

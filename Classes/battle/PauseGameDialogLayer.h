@@ -12,7 +12,6 @@ class PauseGameDialogLayer : public qe::Layer {
   static PauseGameDialogLayer* create();
   bool init() override;
   void onEnter() override;
-  std::string getTypeName() const override { return "PauseGameDialogLayer"; }
 
   // True only when the background, the three buttons and their menu were all made.
   bool setUpdateView();

@@ -20,6 +20,4 @@ class Cj : public qe::Layer {
   // One bitmap-font label per stored value, at the rows' heights of the layout.
   void screenData();
   static qe::Node* seekFromRootByName(qe::Node* node, const std::string& name);
-
-  std::string getTypeName() const override { return "Cj"; }
 };

@@ -6,7 +6,6 @@ class GameOverLayer : public ResultScreen {
  public:
   // Null when the layer cannot be built.
   static GameOverLayer* create(int score);
-  std::string getTypeName() const override { return "GameOverLayer"; }
 
  protected:
   Look look() const override;

@@ -6,7 +6,6 @@ class GameWin : public ResultScreen {
  public:
   // Null when the layer cannot be built.
   static GameWin* create(int score);
-  std::string getTypeName() const override { return "GameWin"; }
 
  protected:
   Look look() const override;

@@ -21,6 +21,4 @@ class HelloWorld : public qe::Layer {
   void exitBtnOnclick(qe::Ref* sender, qe::ui::TouchEventType type);    // "btn_ext"
   void cjBtnOnclick(qe::Ref* sender, qe::ui::TouchEventType type);      // "btn_cj"
   void upgradeOnclick(qe::Ref* sender, qe::ui::TouchEventType type);    // "btn_boss"
-
-  std::string getTypeName() const override { return "HelloWorld"; }
 };

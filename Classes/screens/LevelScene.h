@@ -33,7 +33,6 @@ class LevelLayer : public qe::Layer {
 
   int getPageCount() const { return pageCount; }
   int getCurPage() const { return curPage; }
-  std::string getTypeName() const override { return "LevelLayer"; }
   void dumpFields(qe::JsonWriter& w) const override;
 
  private:
@@ -56,7 +55,6 @@ class LevelSelectPage : public qe::Node {
 
   void menuStartCallback(qe::Ref* sender);
   void startgame_callback();
-  std::string getTypeName() const override { return "LevelSelectPage"; }
 };
 
 class LevelScene : public qe::Scene {
@@ -73,7 +71,6 @@ class LevelScene : public qe::Scene {
 
   void menuCloseCallback(qe::Ref* sender);
   LevelLayer* getLevelLayer() const { return _levelLayer; }
-  std::string getTypeName() const override { return "LevelScene"; }
 
  private:
   LevelLayer* _levelLayer = nullptr;

@@ -21,7 +21,6 @@ class LicenseLayer : public qe::Layer {
   void dismiss();
 
   const char* getPictureFile() const { return _pictureFile; }
-  std::string getTypeName() const override { return "LicenseLayer"; }
 
  private:
   const char* _pictureFile = nullptr;

@@ -16,7 +16,6 @@ class LoadingScene : public qe::Layer {
   static qe::Scene* createScene();
   static LoadingScene* create();
   bool init() override;
-  std::string getTypeName() const override { return "LoadingScene"; }
 
   void InitBk();
   void InitCoco();

@@ -15,6 +15,4 @@ class Lselct : public qe::Layer {
   // Loads the layout and wires the arrows, the page counter and enter; false when the
   // layout or one of its named children is missing.
   bool initPageView();
-
-  std::string getTypeName() const override { return "Lselct"; }
 };

@@ -37,7 +37,6 @@ class SUpgrade : public qe::Layer {
 
   qe::LabelAtlas* getCoinLabel() const { return _coinLabel; }
   qe::ui::Button* getUpButton(int line) const { return _up[line]; }
-  std::string getTypeName() const override { return "SUpgrade"; }
 
  private:
   using Handler = void (SUpgrade::*)(qe::Ref*, qe::ui::TouchEventType);

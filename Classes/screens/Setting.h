@@ -29,8 +29,6 @@ class Setting : public qe::Layer {
   qe::ui::Button* getSoundButton() const { return _soundBtn; }
   bool isMusicOn() const { return _musicOn; }
 
-  std::string getTypeName() const override { return "Setting"; }
-
  private:
   qe::ui::Button* _soundBtn = nullptr;  // our child
   bool _isMusic = false;                // "isMusic" as read when the screen opened

@@ -59,7 +59,6 @@ class LabelAtlas : public TextNode {
   const std::string& getString() const { return text_; }
 
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "LabelAtlas"; }
 
  private:
   void rebuild();
@@ -95,7 +94,6 @@ class Label : public TextNode {
   const BMFontInfo* getFontInfo() const { return font_.get(); }
 
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "Label"; }
 
   // Parsed fonts are shared by every label of the file; tests may drop them.
   static void purgeFontCache();

@@ -37,7 +37,6 @@ class MenuItem : public Node {
   virtual Rect rect() const { return getBoundingBox(); }
 
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "MenuItem"; }
 
  protected:
   MenuCallback callback_;
@@ -68,7 +67,6 @@ class MenuItemSprite : public MenuItem {
   // The image on show.
   Node* getVisibleImage() const;
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "MenuItemSprite"; }
 
  protected:
   void updateImages();
@@ -91,7 +89,6 @@ class MenuItemImage : public MenuItemSprite {
   void setNormalSpriteFrame(SpriteFrame* frame);
   void setSelectedSpriteFrame(SpriteFrame* frame);
   void setDisabledSpriteFrame(SpriteFrame* frame);
-  std::string getTypeName() const override { return "MenuItemImage"; }
 };
 
 // An item showing a text node (a label); it turns grey when disabled and grows while selected.
@@ -107,7 +104,6 @@ class MenuItemLabel : public MenuItem {
   void unselected() override;
   void setEnabled(bool e) override;
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "MenuItemLabel"; }
 
  private:
   Node* label_ = nullptr;
@@ -153,7 +149,6 @@ class Menu : public Layer {
 
   void onEnter() override;
   void onExit() override;
-  std::string getTypeName() const override { return "Menu"; }
 
  private:
   static void pushIfSet(Vector<MenuItem*>& v, MenuItem* item) { if (item) v.pushBack(item); }

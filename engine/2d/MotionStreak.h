@@ -46,7 +46,6 @@ class MotionStreak : public Node {
   void update(float dt) override;
   void draw(Renderer& renderer, const Mat4& transform, uint32_t flags) override;
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "MotionStreak"; }
 
  private:
   BlendFunc blend() const;

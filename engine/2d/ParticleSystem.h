@@ -128,7 +128,6 @@ class ParticleSystem : public Node {
   void update(float dt) override;
   void draw(Renderer& renderer, const Mat4& transform, uint32_t flags) override;
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "ParticleSystem"; }
 
  private:
   struct Particle {
@@ -178,7 +177,6 @@ class ParticleBatchNode : public Node {
   void addChild(Node* child, int localZOrder, const std::string& name) override;
   Texture2D* getTexture() const { return texture_.get(); }
   int getCapacity() const { return capacity_; }
-  std::string getTypeName() const override { return "ParticleBatchNode"; }
 
  private:
   void adopt(Node* child);

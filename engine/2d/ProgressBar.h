@@ -42,7 +42,6 @@ class ProgressBar : public Node, public PercentageTarget {
   void updateDisplayedColor(const Color3B& parentColor) override;
   void draw(Renderer& renderer, const Mat4& transform, uint32_t flags) override;
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "ProgressBar"; }
 
  private:
   void refresh();

@@ -70,7 +70,6 @@ class Sprite : public Node {
 
   void draw(Renderer& renderer, const Mat4& transform, uint32_t flags) override;
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "Sprite"; }
 
  protected:
   void updateQuadPositions();

@@ -92,7 +92,6 @@ class TMXLayer : public Node {
   void setOpacity(uint8_t o) override;
   void draw(Renderer& renderer, const Mat4& transform, uint32_t flags) override;
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "TMXLayer"; }
 
  private:
   bool canFold() const;
@@ -142,7 +141,6 @@ class TMXTiledMap : public Node {
   const std::string& getFileName() const { return file_; }
 
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "TMXTiledMap"; }
 
  private:
   std::string file_;

@@ -39,7 +39,6 @@ class Sprite3D : public Node {
 
   void draw(Renderer& renderer, const Mat4& transform, uint32_t flags) override;
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "Sprite3D"; }
 
  private:
   RefPtr<Mesh> mesh_;

@@ -9,7 +9,6 @@ class Layer : public Node {
  public:
   static Layer* create();
   bool init() override;
-  std::string getTypeName() const override { return "Layer"; }
 
   Layer() = default;
 };
@@ -31,7 +30,6 @@ class LayerColor : public Layer {
 
   void draw(Renderer& renderer, const Mat4& transform, uint32_t flags) override;
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "LayerColor"; }
 
   LayerColor() = default;
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
@@ -446,13 +448,18 @@ void Node::dump(JsonWriter& w) const {
 void Node::dumpFields(JsonWriter&) const {}
 
 std::string Node::getTypeName() const {
-  const char* mangled = typeid(*this).name();
+  // Demangled once per class (dumps ask for every node of every frame); main thread only.
+  static std::unordered_map<std::type_index, std::string> names;
+  const std::type_info& type = typeid(*this);
+  auto it = names.find(type);
+  if (it != names.end()) return it->second;
   int status = 0;
-  char* d = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = (status == 0 && d) ? d : mangled;
+  char* d = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = (status == 0 && d) ? d : type.name();
   std::free(d);
-  if (name.rfind("qe::", 0) == 0) name.erase(0, 4);
-  return name;
+  // The class's own name without its namespaces: "Button", not "qe::ui::Button".
+  if (size_t colons = name.rfind("::"); colons != std::string::npos) name.erase(0, colons + 2);
+  return names.emplace(type, std::move(name)).first->second;
 }
 
 std::string Node::getDescription() const {

@@ -231,8 +231,9 @@ class Node : public Ref {
   void dump(JsonWriter& w) const;
   // Subclasses add their own key/value pairs (the writer is inside the node's object).
   virtual void dumpFields(JsonWriter& w) const;
-  // Class name for dumps (default: the dynamic type's name without namespace "qe::").
-  virtual std::string getTypeName() const;
+  // Class name for dumps and logs: the dynamic type's own name, without namespaces. Not
+  // virtual, so a subclass never reports its base's name.
+  std::string getTypeName() const;
   std::string getDescription() const;
 
   // Arrival counter of the last add (ordering among equal z).

@@ -8,7 +8,6 @@ class Scene : public Node {
  public:
   static Scene* create();
   bool init() override;
-  std::string getTypeName() const override { return "Scene"; }
 
   Scene() = default;
 };

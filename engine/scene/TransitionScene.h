@@ -31,7 +31,6 @@ class TransitionScene : public Scene {
   void update(float dt) override;
   void visit(Renderer& renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "TransitionScene"; }
 
   TransitionScene() = default;
 

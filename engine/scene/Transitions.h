@@ -35,7 +35,6 @@ class TransitionWithSnapshot : public TransitionScene {
 class TransitionFadeTiles : public TransitionWithSnapshot {
  public:
   static TransitionFadeTiles* create(float duration, Scene* scene);
-  std::string getTypeName() const override { return "TransitionFadeTiles"; }
   static constexpr int kColumns = 10, kRows = 15;
   // How far a tile has gone, 0 (whole) to 1 (vanished), at the transition's progress.
   static float tileProgress(int column, int row, float progress);
@@ -47,7 +46,6 @@ class TransitionFadeTiles : public TransitionWithSnapshot {
 class TransitionCrossFade : public TransitionWithSnapshot {
  public:
   static TransitionCrossFade* create(float duration, Scene* scene);
-  std::string getTypeName() const override { return "TransitionCrossFade"; }
 
  protected:
   void drawScenes(Renderer& renderer, const Mat4& transform, uint32_t flags, float progress) override;
@@ -58,7 +56,6 @@ class TransitionZoomFlip : public TransitionScene {
   static TransitionZoomFlip* create(float duration, Scene* scene);
   using Scene::init;
   bool init(float duration, Scene* scene) { return initWithDuration(duration, scene); }
-  std::string getTypeName() const override { return "TransitionZoomFlip"; }
   // The turn about the vertical axis (degrees) and the zoom applied at a progress: the old
   // scene turns 0 -> 90 while it zooms 1 -> 0.5, then the new one turns -90 -> 0 and zooms
   // 0.5 -> 1.

@@ -62,7 +62,6 @@ class Widget : public Node {
   void onEnter() override;
   void onExit() override;
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "Widget"; }
 
  protected:
   void report(TouchEventType type);
@@ -87,7 +86,6 @@ class ImageView : public Widget {
   void setContentSize(const Size& s) override;
   Sprite* getRenderer() const { return sprite_; }
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "ImageView"; }
 
  private:
   Sprite* sprite_ = nullptr;
@@ -132,7 +130,6 @@ class Button : public Widget {
   const char* getShownState() const;
 
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "Button"; }
 
  private:
   Sprite* makeSprite(const std::string& file, TextureResType type);
@@ -167,7 +164,6 @@ class Text : public Widget {
   void setTextHorizontalAlignment(int a);
   Label* getVirtualRenderer() const { return label_; }
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "Text"; }
 
  private:
   void fit();
@@ -191,7 +187,6 @@ class TextAtlas : public Widget {
   const std::string& getString() const;
   LabelAtlas* getVirtualRenderer() const { return label_; }
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "TextAtlas"; }
 
  private:
   LabelAtlas* label_ = nullptr;
@@ -216,7 +211,6 @@ class Layout : public Widget {
   void setContentSize(const Size& s) override;
   void visit(Renderer& renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
   void draw(Renderer& renderer, const Mat4& transform, uint32_t flags) override;
-  std::string getTypeName() const override { return "Layout"; }
 
  private:
   void refreshColourQuad();
@@ -270,7 +264,6 @@ class PageView : public Layout {
   void onTouchCancelled(Touch* touch) override;
   void update(float dt) override;
   void dumpFields(JsonWriter& w) const override;
-  std::string getTypeName() const override { return "PageView"; }
 
  private:
   void layoutPages();

@@ -55,6 +55,7 @@ TEST(BattleRun, PilotMeetsTheBossAtSixtyFiveSecondsAndTheBattleEndsOnItsResultSc
     }
     const auto* hud = e2e::findByTag(d["scene"], 100);
     ASSERT_NE(hud, nullptr) << "at " << t;
+    EXPECT_NE(findType(*hud, "GameMap"), nullptr) << "at " << t;  // the ground, by its own class
     const auto* shown = e2e::findNode(*hud, "title");
     if (resultAt < 0 && shown) {
       resultAt = t;

@@ -185,3 +185,26 @@ TEST_F(CoreTest, DumpWritesTheTreeWithClassFields) {
             "\"rot\":0,\"rot3d\":[0,0,0],\"scale\":[1,1],\"anchor\":[0,0],\"size\":[0,0],\"visible\":true,"
             "\"opacity\":255,\"hp\":7,\"children\":[]}]}");
 }
+
+namespace ground {
+struct GroundMap : Layer {};
+struct Warning : LayerColor {};
+}  // namespace ground
+
+// Every node reports its own class, however deep under the engine's classes and whatever
+// namespace it lives in.
+TEST_F(CoreTest, EveryNodeReportsItsOwnClassName) {
+  struct Case { RefPtr<Node> node; const char* type; } cases[] = {
+      {RefPtr<Node>(Layer::create()), "Layer"},
+      {RefPtr<Node>(createWithInit<ground::GroundMap>()), "GroundMap"},
+      {RefPtr<Node>(LayerColor::create()), "LayerColor"},
+      {RefPtr<Node>(createWithInit<ground::Warning>()), "Warning"},
+      {RefPtr<Node>(Scene::create()), "Scene"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.node->getTypeName(), c.type);
+    JsonWriter w;
+    c.node->dump(w);
+    EXPECT_EQ(w.str().rfind(std::string("{\"type\":\"") + c.type + "\"", 0), 0u) << w.str();
+  }
+}
