@@ -74,6 +74,9 @@ bool LoadingScene::init() {
 void LoadingScene::InitBk() {
   const qe::Size vs = qe::SceneManager::getInstance()->getVisibleSize();
   qe::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("LPlist.plist", "LPlist.png");
+  // The missiles built ahead below take their smoke and flare from the atlas the level
+  // cards add; this screen may be reached without them (started by name), so add it too.
+  qe::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Particle.plist", "Particle.png");
 
   if (qe::Sprite* bk = qe::Sprite::createWithSpriteFrameName("loading_bk.png")) {
     bk->setPosition(qe::Vec2(vs.width / 2, vs.height / 2));

@@ -11,6 +11,7 @@
 #include "battle/GameControllers.h"
 #include "effects/EffectSprite3D.h"
 #include "GameTestEnv.h"
+#include "LogCapture.h"
 #include "screens/LevelScene.h"
 #include "screens/LoadingScene.h"
 #include "battle/MainScen.h"
@@ -178,6 +179,7 @@ TEST_F(LoadingSceneTest, MissingFilesStillCompleteAndTheBattleStillFollows) {
 
 TEST_F(LoadingSceneTest, AllCachedShowsFullAtOnceAndBuildsOnePooledObjectAFrame) {
   cacheAllTextures();
+  LogCapture log;  // the sprite-frame cache starts empty, as when the screen is started by name
   const size_t fodder = EnemyController::_fodderPool.size(), leaders = EnemyController::_fodderLPool.size(),
                bigDudes = EnemyController::_bigDudePool.size(), missiles = BulletController::_missilePool.size(),
                bosses = EnemyController::_bossPool.size();
@@ -225,6 +227,8 @@ TEST_F(LoadingSceneTest, AllCachedShowsFullAtOnceAndBuildsOnePooledObjectAFrame)
   // The 33rd update stopped the preloading.
   EXPECT_EQ(LoadingScene::updatecount, 33);
   EXPECT_EQ(LoadingScene::m_curPreload_Boss_count, 1);
+
+  for (const auto& line : log.lines) EXPECT_EQ(line.find("no sprite frame"), std::string::npos) << line;
 
   // Full from the first frame, so the flip starts one second in.
   step(60 - done - 1);
