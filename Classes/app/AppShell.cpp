@@ -2,6 +2,7 @@
 
 #include "app/GameResources.h"
 #include "app/GameScreens.h"
+#include "battle/Audio.h"
 #include "screens/HelloWorld.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -11,6 +12,7 @@
 extern "C" void qarvoNativeInit() {
   qe::log(qe::LogPriority::Debug, "main", "qarvoNativeInit: creating the application");
   registerGameScreens();
+  registerAudioState();
   // Never deleted: the application lives as long as the process. The base registers it.
   if (!qe::Application::getInstance()) new AppShell();
 }

@@ -1,6 +1,10 @@
 #include "battle/Audio.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/AudioEngine.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/platform/StateRegistry.h"
 
 Audio* Audio::_instance = nullptr;
 
@@ -51,4 +55,18 @@ void Audio::stopAlL() {
   stopEnd();
   stopStart();
   stopHurt();
+}
+
+void registerAudioState() {
+  qe::StateRegistry::getInstance().registerProvider("audio", [](nlohmann::json& out) {
+    const qe::MusicState& m = engine()->getMusicState();
+    out["music"] = {{"file", m.file}, {"loop", m.loop}, {"playing", m.playing}, {"paused", m.paused}};
+    out["isMusic"] = qe::SettingsStore::getInstance()->getBoolForKey("isMusic", false);
+    size_t dropped = 0;
+    nlohmann::json effects = nlohmann::json::array();
+    for (const qe::EffectPlay& e : engine()->takeStartedEffects(dropped))
+      effects.push_back({{"file", e.file}, {"loop", e.loop}, {"pitch", e.pitch}, {"pan", e.pan}, {"gain", e.gain}});
+    out["effects"] = std::move(effects);
+    out["effectsDropped"] = dropped;
+  });
 }

@@ -29,3 +29,7 @@ class Audio {
   Audio() = default;
   static Audio* _instance;
 };
+
+// Registers "audio" with the dumps' state: the music channel as the game asked for it, the
+// music switch, and the effects started since the previous dump.
+void registerAudioState();

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 
+#include <iterator>
+
 namespace qe {
 
 namespace {
@@ -31,24 +33,51 @@ void AudioEngine::preloadBackgroundMusic(const std::string& file) {
   backend_->preloadBackgroundMusic(file);
 }
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+  music_.play(file, loop);
   backend_->playBackgroundMusic(file, loop);
 }
-void AudioEngine::stopBackgroundMusic(bool releaseData) { backend_->stopBackgroundMusic(releaseData); }
-void AudioEngine::pauseBackgroundMusic() { backend_->pauseBackgroundMusic(); }
-void AudioEngine::resumeBackgroundMusic() { backend_->resumeBackgroundMusic(); }
+void AudioEngine::stopBackgroundMusic(bool releaseData) {
+  music_.stop(releaseData);
+  backend_->stopBackgroundMusic(releaseData);
+}
+void AudioEngine::pauseBackgroundMusic() {
+  music_.pause();
+  backend_->pauseBackgroundMusic();
+}
+void AudioEngine::resumeBackgroundMusic() {
+  music_.resume();
+  backend_->resumeBackgroundMusic();
+}
 bool AudioEngine::isBackgroundMusicPlaying() const { return backend_->isBackgroundMusicPlaying(); }
 void AudioEngine::preloadEffect(const std::string& file) { backend_->preloadEffect(file); }
 unsigned int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan,
                                      float gain) {
+  if (started_.size() == kKeptEffects) {
+    started_.pop_front();
+    ++droppedEffects_;
+  }
+  started_.push_back(EffectPlay{file, loop, pitch, pan, gain});
   return backend_->playEffect(file, loop, pitch, pan, gain);
 }
 void AudioEngine::stopEffect(unsigned int id) { backend_->stopEffect(id); }
 void AudioEngine::stopAllEffects() { backend_->stopAllEffects(); }
 void AudioEngine::unloadEffect(const std::string& file) { backend_->unloadEffect(file); }
 
+std::vector<EffectPlay> AudioEngine::takeStartedEffects(size_t& dropped) {
+  std::vector<EffectPlay> out(std::make_move_iterator(started_.begin()), std::make_move_iterator(started_.end()));
+  started_.clear();
+  dropped = droppedEffects_;
+  droppedEffects_ = 0;
+  return out;
+}
+
 // --- null backend: a channel model good enough for tests to ask "is music playing?" ---
 
 NullAudioBackend::Call& NullAudioBackend::record(const char* op, const std::string& file) {
+  if (calls_.size() == kKeptCalls) {
+    calls_.pop_front();
+    ++dropped_;
+  }
   Call c;
   c.op = op;
   c.file = file;
@@ -62,32 +91,22 @@ void NullAudioBackend::preloadBackgroundMusic(const std::string& file) {
 
 void NullAudioBackend::playBackgroundMusic(const std::string& file, bool loop) {
   record("playBackgroundMusic", file).loop = loop;
-  music_ = file;
-  playing_ = true;
-  paused_ = false;
+  music_.play(file, loop);
 }
 
 void NullAudioBackend::stopBackgroundMusic(bool releaseData) {
   record("stopBackgroundMusic").releaseData = releaseData;
-  playing_ = false;
-  paused_ = false;
-  if (releaseData) music_.clear();
+  music_.stop(releaseData);
 }
 
 void NullAudioBackend::pauseBackgroundMusic() {
   record("pauseBackgroundMusic");
-  if (playing_) {
-    playing_ = false;
-    paused_ = true;
-  }
+  music_.pause();
 }
 
 void NullAudioBackend::resumeBackgroundMusic() {
   record("resumeBackgroundMusic");
-  if (paused_) {
-    playing_ = true;
-    paused_ = false;
-  }
+  music_.resume();
 }
 
 void NullAudioBackend::preloadEffect(const std::string& file) { record("preloadEffect", file); }

@@ -6,6 +6,7 @@
 // the game goes on.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,9 +48,36 @@ class AudioBackend {
   virtual std::string describe() const = 0;
 };
 
-// Plays nothing; keeps a log of every call with its arguments, in order.
+// The music channel as it has been asked to play: the file last played (empty when none or
+// released), whether it loops, plays, or is paused. Pausing needs something playing and
+// resuming something paused, as on a real channel.
+struct MusicState {
+  std::string file;
+  bool loop = false;
+  bool playing = false;
+  bool paused = false;
+
+  void play(const std::string& f, bool l) { file = f; loop = l; playing = true; paused = false; }
+  void stop(bool releaseData) {
+    playing = paused = false;
+    if (releaseData) { file.clear(); loop = false; }
+  }
+  void pause() { if (playing) { playing = false; paused = true; } }
+  void resume() { if (paused) { playing = true; paused = false; } }
+};
+
+// One effect as it was started.
+struct EffectPlay {
+  std::string file;
+  bool loop = false;
+  float pitch = 1.0f, pan = 0.0f, gain = 1.0f;
+};
+
+// Plays nothing; keeps a log of the calls since the last clearCalls() with their arguments,
+// in order: the latest kKeptCalls of them, so a long run's memory stays flat.
 class NullAudioBackend : public AudioBackend {
  public:
+  static constexpr size_t kKeptCalls = 1024;
   struct Call {
     std::string op;    // the method name, e.g. "playEffect"
     std::string file;  // empty for calls without a file
@@ -59,17 +87,19 @@ class NullAudioBackend : public AudioBackend {
     unsigned int id = 0;       // playEffect's result, stopEffect's argument
   };
 
-  const std::vector<Call>& calls() const { return calls_; }
-  void clearCalls() { calls_.clear(); }
+  const std::deque<Call>& calls() const { return calls_; }
+  // Calls that fell out of the log since the last clearCalls(), oldest first.
+  size_t droppedCalls() const { return dropped_; }
+  void clearCalls() { calls_.clear(); dropped_ = 0; }
   // The music file currently loaded, and whether it "plays" (tracked like a real channel).
-  const std::string& currentMusic() const { return music_; }
+  const std::string& currentMusic() const { return music_.file; }
 
   void preloadBackgroundMusic(const std::string& file) override;
   void playBackgroundMusic(const std::string& file, bool loop) override;
   void stopBackgroundMusic(bool releaseData) override;
   void pauseBackgroundMusic() override;
   void resumeBackgroundMusic() override;
-  bool isBackgroundMusicPlaying() const override { return playing_; }
+  bool isBackgroundMusicPlaying() const override { return music_.playing; }
   void preloadEffect(const std::string& file) override;
   unsigned int playEffect(const std::string& file, bool loop, float pitch, float pan,
                           float gain) override;
@@ -81,10 +111,9 @@ class NullAudioBackend : public AudioBackend {
  private:
   Call& record(const char* op, const std::string& file = std::string());
 
-  std::vector<Call> calls_;
-  std::string music_;
-  bool playing_ = false;
-  bool paused_ = false;
+  std::deque<Call> calls_;
+  size_t dropped_ = 0;
+  MusicState music_;
   unsigned int nextId_ = 1;
 };
 
@@ -123,9 +152,19 @@ class AudioEngine {
   void stopAllEffects();
   void unloadEffect(const std::string& file);
 
+  // --- what was asked, whatever the backend (the hosts' dumps report it) ----------------
+  // At most this many started effects are kept between two takes; older ones are counted.
+  static constexpr size_t kKeptEffects = 1024;
+  const MusicState& getMusicState() const { return music_; }
+  // The effects started since the last take, oldest first, and how many more fell out.
+  std::vector<EffectPlay> takeStartedEffects(size_t& dropped);
+
  private:
   AudioEngine();
   std::unique_ptr<AudioBackend> backend_;
+  MusicState music_;
+  std::deque<EffectPlay> started_;
+  size_t droppedEffects_ = 0;
 };
 
 }  // namespace qe

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -73,25 +74,66 @@ TEST_F(NullAudioTest, RecordsEveryCallWithItsArgumentsInOrder) {
   EXPECT_TRUE(c[6].releaseData);
 }
 
-// The music switch of the settings screen relies on pause/resume of whatever plays.
+// The music switch of the settings screen relies on pause/resume of whatever plays; the
+// engine's own account of the channel (what the dumps report) agrees with the backend's.
 TEST_F(NullAudioTest, MusicChannelFollowsPlayPauseResumeStop) {
+  struct Step { void (*act)(AudioEngine*); const char* file; bool loop, playing, paused; } steps[] = {
+      {[](AudioEngine* e) { e->resumeBackgroundMusic(); }, "", false, false, false},  // nothing paused
+      {[](AudioEngine* e) { e->playBackgroundMusic("Flux2.mp3", true); }, "Flux2.mp3", true, true, false},
+      {[](AudioEngine* e) { e->pauseBackgroundMusic(); }, "Flux2.mp3", true, false, true},
+      {[](AudioEngine* e) { e->resumeBackgroundMusic(); }, "Flux2.mp3", true, true, false},
+      {[](AudioEngine* e) { e->stopBackgroundMusic(false); }, "Flux2.mp3", true, false, false},
+      // A stopped track does not come back on resume, nor does pausing it pause anything.
+      {[](AudioEngine* e) { e->resumeBackgroundMusic(); }, "Flux2.mp3", true, false, false},
+      {[](AudioEngine* e) { e->pauseBackgroundMusic(); }, "Flux2.mp3", true, false, false},
+      {[](AudioEngine* e) { e->playBackgroundMusic("Orbital Colossus_0.mp3", false); }, "Orbital Colossus_0.mp3",
+       false, true, false},
+      {[](AudioEngine* e) { e->stopBackgroundMusic(true); }, "", false, false, false},
+  };
   EXPECT_FALSE(engine->isBackgroundMusicPlaying());
-  engine->resumeBackgroundMusic();  // nothing paused: nothing starts
-  EXPECT_FALSE(engine->isBackgroundMusicPlaying());
-  engine->playBackgroundMusic("Flux2.mp3", true);
-  EXPECT_TRUE(engine->isBackgroundMusicPlaying());
-  engine->pauseBackgroundMusic();
-  EXPECT_FALSE(engine->isBackgroundMusicPlaying());
-  engine->resumeBackgroundMusic();
-  EXPECT_TRUE(engine->isBackgroundMusicPlaying());
-  engine->stopBackgroundMusic(false);
-  EXPECT_FALSE(engine->isBackgroundMusicPlaying());
-  EXPECT_EQ(backend->currentMusic(), "Flux2.mp3");
-  engine->resumeBackgroundMusic();  // a stopped track does not come back on resume
-  EXPECT_FALSE(engine->isBackgroundMusicPlaying());
-  engine->playBackgroundMusic("Orbital Colossus_0.mp3", true);
-  engine->stopBackgroundMusic(true);
-  EXPECT_EQ(backend->currentMusic(), "");
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    const Step& s = steps[i];
+    s.act(engine);
+    EXPECT_EQ(engine->isBackgroundMusicPlaying(), s.playing);
+    EXPECT_EQ(backend->currentMusic(), s.file);
+    const qe::MusicState& m = engine->getMusicState();
+    EXPECT_EQ(m.file, s.file);
+    EXPECT_EQ(m.loop, s.loop);
+    EXPECT_EQ(m.playing, s.playing);
+    EXPECT_EQ(m.paused, s.paused);
+  }
+}
+
+// However long a run, what is kept of the calls and of the started effects stays bounded:
+// the newest ones, with a count of those that fell out, until they are taken or cleared.
+TEST_F(NullAudioTest, RecordsStayBoundedAndStartedEffectsAreTakenOnce) {
+  const size_t n = 3 * std::max(NullAudioBackend::kKeptCalls, AudioEngine::kKeptEffects);
+  for (size_t i = 0; i < n; ++i) engine->playEffect("hit" + std::to_string(i) + ".mp3", false, 1, 0, 0.5f);
+  ASSERT_EQ(backend->calls().size(), NullAudioBackend::kKeptCalls);
+  EXPECT_EQ(backend->droppedCalls(), n - NullAudioBackend::kKeptCalls);
+  EXPECT_EQ(backend->calls().back().file, "hit" + std::to_string(n - 1) + ".mp3");
+  EXPECT_EQ(backend->calls().front().file, "hit" + std::to_string(n - NullAudioBackend::kKeptCalls) + ".mp3");
+
+  size_t dropped = 0;
+  std::vector<qe::EffectPlay> taken = engine->takeStartedEffects(dropped);
+  ASSERT_EQ(taken.size(), AudioEngine::kKeptEffects);
+  EXPECT_EQ(dropped, n - AudioEngine::kKeptEffects);
+  EXPECT_EQ(taken.back().file, "hit" + std::to_string(n - 1) + ".mp3");
+  EXPECT_FLOAT_EQ(taken.back().gain, 0.5f);
+  EXPECT_TRUE(engine->takeStartedEffects(dropped).empty());
+  EXPECT_EQ(dropped, 0u);
+  engine->playEffect("boom.mp3", true, 0.5f, -1, 1);
+  taken = engine->takeStartedEffects(dropped);
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].file, "boom.mp3");
+  EXPECT_TRUE(taken[0].loop);
+  EXPECT_FLOAT_EQ(taken[0].pitch, 0.5f);
+  EXPECT_FLOAT_EQ(taken[0].pan, -1);
+
+  backend->clearCalls();
+  EXPECT_TRUE(backend->calls().empty());
+  EXPECT_EQ(backend->droppedCalls(), 0u);
 }
 
 TEST_F(NullAudioTest, SettingNoBackendKeepsAWorkingNullOne) {
