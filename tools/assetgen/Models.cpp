@@ -359,14 +359,14 @@ MeshBuilder turretHead() {
 
 }  // namespace
 
-Image craftPortrait(int choice, int w, int h) {
+Image craftPortrait(int choice, int w, int h, float zoom) {
   // Seen from above and behind, banking a little: how the player knows it in flight.
   qe::Mat4 view = qe::Mat4::rotationX(-0.75f) * qe::Mat4::rotationY(0.35f);
   if (choice == 1) return renderModel(bake(heavyCraft(), {3.8f, 190, 177, 0}, "11"), {3.8f, 190, 177, 0},
-                                      paletteImage("11hao.jpg"), view, w, h, 1.9f);
+                                      paletteImage("11hao.jpg"), view, w, h, zoom);
   const char* skin = choice == 2 ? "planeG.jpg" : "Fuse_B.jpg";
   return renderModel(bake(playerCraft(), {0.8f, 90, 180, 0}, "1"), {0.8f, 90, 180, 0}, paletteImage(skin), view, w,
-                     h, 1.9f);
+                     h, zoom);
 }
 
 void generateModels() {

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   gen::generateLayouts();
   gen::generateParticles();
   gen::generateShaders();
+  gen::generateIcons();
   if (argc > 2) {
     // The stamp lists what was written, so the build knows the step ran.
     std::string list;
