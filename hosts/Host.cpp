@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Autopilot.h"
+#include "Locations.h"
 #include "MenuPilot.h"
 #include "Platform.h"
 #include "engine/base/FileUtils.h"
@@ -95,12 +96,19 @@ void Host::setUpAssets() {
     qe::FileUtils::getInstance()->setAssetRoot("");
     return;
   }
-  std::string dir = opts_.assets.empty() ? std::string(QARVO_DEFAULT_ASSET_DIR) : opts_.assets;
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) {
-    if (opts_.assets.empty())
-      throw HostError{kExitEnvironment, "the game's assets are not at " + dir +
-                                            ": build them first (cmake --build <build> --target assets)"};
+  found_ = findDataLocations(executableDir());
+  std::string dir = opts_.assets;
+  if (dir.empty()) {
+    if (found_.assets.empty()) {
+      std::string where;
+      for (const auto& d : found_.triedAssets) where += (where.empty() ? "" : ", ") + d;
+      throw HostError{kExitEnvironment, "the game's assets were not found (looked in " +
+                                            (where.empty() ? std::string("no folder: the binary's own path is unknown") : where) +
+                                            "): install the game, build them (cmake --build <build> --target assets) or give --assets DIR"};
+    }
+    dir = found_.assets;
+  } else if (!fs::is_directory(dir, ec)) {
     throw HostError{kExitUsage, "--assets " + dir + ": no such directory"};
   }
   qe::FileUtils::getInstance()->setAssetRoot(fs::absolute(dir, ec).string());
@@ -142,6 +150,7 @@ void Host::setUpSettings() {
     dir = tmp;
     oneRunDataDir_ = tmp;
   }
+  dataDir_ = dir;
   qe::SettingsStore* store = qe::SettingsStore::getInstance();
   store->setDirectory(dir);
   for (const auto& [key, value] : opts_.sets) {
@@ -171,10 +180,11 @@ void Host::prepare(bool windowed) {
   }
   qe::Random::seed(seed);
 
-  std::string cp = opts_.javaClassPathSet ? opts_.javaClassPath : std::string(QARVO_DEFAULT_JAR);
-  std::error_code ec;
-  if (!opts_.javaClassPathSet && !fs::exists(cp, ec)) cp.clear();
-  qe::Jni::setClassPath(cp);
+  // Without a jar of its own the Java side is missing, and the game goes on without it.
+  if (opts_.javaClassPathSet)
+    qe::Jni::setClassPath(opts_.javaClassPath);
+  else
+    qe::Jni::setClassPath(found_.jar);
   attachJavaSide();
 
   if (!opts_.script.empty()) {

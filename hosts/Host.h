@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "Lifecycle.h"
+#include "Locations.h"
 #include "Options.h"
 #include "Script.h"
 #include "engine/base/Types.h"
@@ -41,6 +42,8 @@ class Host {
   ~Host();
 
   const Options& options() const { return opts_; }
+  // Where the settings store lives this run (known after prepare()).
+  const std::string& dataDir() const { return dataDir_; }
 
   // Log copy, assets, settings, seed, Java class path, script. Throws HostError.
   void prepare(bool windowed);
@@ -113,6 +116,8 @@ class Host {
   bool quitRequested_ = false;
   bool shutDown_ = false;
   int exitCode_ = kExitOk;
+  DataLocations found_;   // where the assets and the jar were found, without options
+  std::string dataDir_;
   std::string oneRunDataDir_;  // the stand-in save directory, removed when the run ends
 };
 

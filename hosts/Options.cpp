@@ -31,15 +31,18 @@ bool parseInt(const std::string& s, int& out) {
 
 }  // namespace
 
+const char* versionText() { return "qarvo " QARVO_VERSION "\n"; }
+
 const char* usageText() {
-  return "usage: qarvo [options]\n"
+  return "qarvo " QARVO_VERSION ", a vertical-scrolling 3D shoot-'em-up\n"
+         "usage: qarvo [options]\n"
          "  --headless              no window; offscreen GL if available, else null renderer\n"
          "  --renderer gl|null      force a renderer\n"
          "  --frames N              run N frames, then exit 0 (headless default: 600, or up to\n"
          "                          the last dump or screenshot asked for)\n"
          "  --dt S                  fixed frame time, 0.001 to 1 s (headless default 1/60)\n"
          "  --seed N                seed of the engine's random generator\n"
-         "  --assets DIR            the game's asset files (default: the build's)\n"
+         "  --assets DIR            the game's asset files (default: the installed or the build's)\n"
          "  --data-dir DIR          where the settings store lives\n"
          "  --set KEY=VALUE         write KEY (integer or true/false) before launch; repeatable\n"
          "  --start NAME            start at a named screen\n"
@@ -51,7 +54,9 @@ const char* usageText() {
          "  --autopilot             the demo pilot plays\n"
          "  --demo-loop             with --autopilot: after each battle the pilot goes back\n"
          "                          through the menus into the next unlocked level's battle\n"
-         "  --java-classpath PATH   class path of the Java side (default: the build's jar)\n"
+         "  --java-classpath PATH   class path of the Java side (default: the installed or the\n"
+         "                          build's jar)\n"
+         "  --version               print the version and exit\n"
          "  --help                  this text\n";
 }
 
@@ -211,6 +216,7 @@ const OptionSpec kOptions[] = {
     flagOption("--demo-loop", &Options::demoLoop),
     flagOption("--help", &Options::help, Arity::kFlagAnyValue),
     flagOption("-h", &Options::help, Arity::kFlagAnyValue),
+    flagOption("--version", &Options::version),
     parsedOption("--renderer", applyRenderer),
     parsedOption("--frames", applyFrames),
     parsedOption("--dt", applyDt),

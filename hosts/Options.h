@@ -38,6 +38,7 @@ struct Options {
   bool javaClassPathSet = false;
   std::string javaClassPath;
   bool help = false;
+  bool version = false;
 
   bool wantsDump(uint64_t frame) const {
     return dumpFrames.count(frame) || (dumpEvery && frame % dumpEvery == 0);
@@ -58,5 +59,7 @@ bool parseSetting(const std::string& key, const std::string& value, SettingValue
                   std::string& error);
 
 const char* usageText();
+// "qarvo VERSION", the line --version prints.
+const char* versionText();
 
 }  // namespace qarvo_host

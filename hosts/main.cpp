@@ -23,6 +23,10 @@ int main(int argc, char** argv) {
     std::fputs(usageText(), stdout);
     return kExitOk;
   }
+  if (opts.version) {
+    std::fputs(versionText(), stdout);
+    return kExitOk;
+  }
   try {
     Host host(opts);
     return opts.headless ? runHeadless(host) : runWindow(host);
