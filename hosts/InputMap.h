@@ -30,6 +30,14 @@ inline int keyCode(SDL_Keycode k) {
   }
 }
 
+// F11 and Alt+Enter switch the window between full screen and a window, as games do on
+// the desktop; the game never sees them.
+inline bool isFullscreenToggle(SDL_Keycode k, Uint16 mod) {
+  if (k == SDLK_F11) return true;
+  return (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (mod & KMOD_ALT) &&
+         !(mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_GUI));
+}
+
 inline int padButtonCode(int button) {
   switch (button) {
     case SDL_CONTROLLER_BUTTON_DPAD_UP: return kKeyUp;

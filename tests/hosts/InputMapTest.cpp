@@ -36,6 +36,21 @@ TEST(InputMap, KeysAndPadButtonsBecomeTheGameCodes) {
         << SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(b.button));
 }
 
+// Only F11 and Alt+Enter (either Enter, either Alt) toggle full screen; Enter with other
+// modifiers, and Alt with other keys, stay ordinary keys.
+TEST(InputMap, FullScreenToggleKeys) {
+  struct Case { SDL_Keycode key; Uint16 mod; bool toggles; };
+  const Case cases[] = {
+      {SDLK_F11, KMOD_NONE, true},        {SDLK_F11, KMOD_LSHIFT, true},
+      {SDLK_RETURN, KMOD_LALT, true},     {SDLK_RETURN, KMOD_RALT, true},
+      {SDLK_KP_ENTER, KMOD_LALT, true},   {SDLK_RETURN, KMOD_NONE, false},
+      {SDLK_RETURN, KMOD_LALT | KMOD_LCTRL, false}, {SDLK_RETURN, KMOD_LALT | KMOD_LSHIFT, false},
+      {SDLK_F10, KMOD_NONE, false},       {SDLK_TAB, KMOD_LALT, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(isFullscreenToggle(c.key, c.mod), c.toggles) << SDL_GetKeyName(c.key) << " mod " << c.mod;
+}
+
 TEST(InputMap, LeftStickAxesWithTheDeadZone) {
   struct Case { int axis; int raw; int code; float value; };
   // A quarter of 32767 is 8191.75: 8191 is still inside the dead zone, 8192 is not.

@@ -1,0 +1,67 @@
+// The host's memory of its window: a size that no longer fits the display shrinks to fit,
+// keeping its shape; the file survives a round trip and a damaged one is no state at all.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "WindowState.h"
+
+namespace {
+
+using namespace qarvo_host;
+
+TEST(WindowState, ASizeThatDoesNotFitShrinksKeepingItsShape) {
+  struct Case { int w, h, maxW, maxH, wantW, wantH; };
+  const Case cases[] = {
+      {506, 760, 1920, 1080, 506, 760},    // fits: left alone
+      {800, 900, 800, 900, 800, 900},      // exactly the display
+      {1200, 1800, 800, 900, 600, 900},    // from a larger display: height decides
+      {2000, 500, 800, 900, 800, 200},     // wide: width decides
+      {1000, 700, 800, 900, 800, 560},     // only the width is too large
+      {506, 760, 1366, 700, 466, 700},     // the default size on a short laptop screen
+      {30000, 2, 800, 600, 800, 1},        // never below one point
+  };
+  for (const Case& c : cases) {
+    int w = c.w, h = c.h;
+    fitWindowSize(w, h, c.maxW, c.maxH);
+    EXPECT_EQ(w, c.wantW) << c.w << "x" << c.h << " in " << c.maxW << "x" << c.maxH;
+    EXPECT_EQ(h, c.wantH) << c.w << "x" << c.h << " in " << c.maxW << "x" << c.maxH;
+  }
+}
+
+TEST(WindowState, RoundTripAndDamagedFiles) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("qarvo-window-state-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string path = windowStatePath(dir.string());
+
+  EXPECT_FALSE(loadWindowState(path).hasSize());  // no file yet
+  ASSERT_TRUE(saveWindowState(path, {640, 960, true}));
+  WindowState back = loadWindowState(path);
+  EXPECT_EQ(back.width, 640);
+  EXPECT_EQ(back.height, 960);
+  EXPECT_TRUE(back.fullscreen);
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+
+  const char* damaged[] = {
+      "",                                        // empty
+      "width 640\nheight 960\n",                 // cut short
+      "width 640\nheight x\nfullscreen 0\n",     // not a number
+      "width -5\nheight 960\nfullscreen 0\n",    // no such size
+      "width 99999999\nheight 960\nfullscreen 0\n",
+      "width 640\nheight 960\nfullscreen 2\n",
+      "width 640 7\nheight 960\nfullscreen 0\n",  // extra words
+      "\x89PNG\r\n\x1a\n",                        // some other file
+  };
+  for (const char* text : damaged) {
+    std::ofstream(path, std::ios::trunc) << text;
+    WindowState s = loadWindowState(path);
+    EXPECT_FALSE(s.hasSize()) << text;
+    EXPECT_FALSE(s.fullscreen) << text;
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
