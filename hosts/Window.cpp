@@ -2,12 +2,19 @@
 // design space, keyboard and pads as controller events with the game's key codes.
 #include <SDL.h>
 
+#ifdef QARVO_SANITIZE
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Host.h"
 #include "InputMap.h"
@@ -168,6 +175,24 @@ class WindowRun {
   Uint64 last_ = 0;
 };
 
+#ifdef QARVO_SANITIZE
+// Mesa's GL driver keeps a few small blocks (112 to 240 bytes) for the process and is
+// unloaded at SDL_Quit: LeakSanitizer then sees them as leaks from a module it cannot name,
+// so no suppression can match them. Kept loaded, the driver still holds them at exit and
+// nothing is reported.
+void keepGlDriverLoaded() {
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  // Outside the iteration, which holds the loader's lock.
+  for (const auto& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
+
 void WindowRun::openWindowAndContext() {
   window_ = SDL_CreateWindow("Qarvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
                              SDL_WINDOW_OPENGL | platformWindowFlags() | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -185,6 +210,9 @@ void WindowRun::openWindowAndContext() {
   }
   SDL_GL_MakeCurrent(window_, context_);
   vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+#ifdef QARVO_SANITIZE
+  keepGlDriverLoaded();
+#endif
 }
 
 void WindowRun::installRenderer() {

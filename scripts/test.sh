@@ -29,10 +29,11 @@ stage "ctest (build)" ctest --test-dir build --output-on-failure -j"$JOBS"
 # The desktop window under a virtual X server: it opens, draws, takes the mouse and the
 # keys, and quits when told.
 window_test() {
-  env -u SDL_VIDEODRIVER -u EGL_PLATFORM xvfb-run -a -s "-screen 0 800x900x24" \
-    ./scripts/window_check.sh build/hosts/qarvo build/window-test
+  local dir=$1
+  env -u SDL_VIDEODRIVER -u EGL_PLATFORM LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+    xvfb-run -a -s "-screen 0 800x900x24" ./scripts/window_check.sh "$dir/hosts/qarvo" "$dir/window-test"
 }
-stage "desktop window under Xvfb" window_test
+stage "desktop window under Xvfb" window_test build
 # The phone's life-cycle events pushed into that window.
 lifecycle_test() {
   env -u SDL_VIDEODRIVER -u EGL_PLATFORM xvfb-run -a -s "-screen 0 800x900x24" \
@@ -48,6 +49,8 @@ stage "sanitizer build" env QARVO_BUILD_DIR=build-asan \
   QARVO_CMAKE_ARGS="-DQARVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug" ./scripts/setup.sh
 if [ -f build-asan/CTestTestfile.cmake ]; then
   stage "ctest (build-asan)" ctest --test-dir build-asan --output-on-failure -j"$JOBS"
+  # The window again under the sanitizers: a leak or a memory error fails its exit codes.
+  stage "desktop window under Xvfb (build-asan)" window_test build-asan
   # Battles back to back through the menus under the sanitizers, briefly.
   stage "soak (build-asan, 90 s)" ./scripts/soak.sh --build build-asan --seconds 90 --out build-asan/soak
 fi
