@@ -1,5 +1,6 @@
 // The desktop window: SDL2 with a GLES2 context on Mesa, mouse and touch as touches in
 // design space, keyboard and pads as controller events with the game's key codes.
+#include <GLES2/gl2.h>
 #include <SDL.h>
 
 #ifdef QARVO_SANITIZE
@@ -20,6 +21,7 @@
 #include "InputMap.h"
 #include "Platform.h"
 #include "Run.h"
+#include "WindowSize.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -157,6 +159,13 @@ class WindowRun {
   void waitForNextFrame(Uint64 frameStart, bool drawing);
   void replaceContextAsThePhoneDoes();
   void remakeGlObjects();
+  // The renderer's limits, read from the context, set as the window's maximum size.
+  void applyRendererLimits();
+  // `points` (window size) fitted to the renderer's limits, in points.
+  PixelSize fitPoints(PixelSize points) const;
+  // True when the window's frame buffer is one the renderer can take; else the window is
+  // shrunk to fit and nothing may be drawn into it this frame.
+  bool keepWithinLimits();
 
   Host& host_;
   const Options& o_;
@@ -171,6 +180,7 @@ class WindowRun {
   bool mouseDown_ = false;
   bool losingContext_ = false;  // a script asked for the context to go before the next events
   uint64_t frame_ = 0;
+  WindowLimits limits_;
   Uint64 freq_ = 0;
   Uint64 last_ = 0;
 };
@@ -213,6 +223,46 @@ void WindowRun::openWindowAndContext() {
 #ifdef QARVO_SANITIZE
   keepGlDriverLoaded();
 #endif
+  applyRendererLimits();
+}
+
+void WindowRun::applyRendererLimits() {
+  GLint renderbuffer = 0, viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  limits_ = windowLimits(renderbuffer, viewport[0], viewport[1]);
+  // A window manager keeps the player's resizes within this; other resizes (a script, a
+  // display without one) are caught each frame by keepWithinLimits.
+  const PixelSize most = fitPoints({limits_.maxWidth, limits_.maxHeight});
+  SDL_SetWindowMaximumSize(window_, most.width, most.height);
+}
+
+PixelSize WindowRun::fitPoints(PixelSize points) const {
+  // On a high-density display a point is more than one pixel of the frame buffer.
+  int ww = 1, wh = 1, dw = 1, dh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  const double sx = std::max(1.0, static_cast<double>(dw) / std::max(ww, 1));
+  const double sy = std::max(1.0, static_cast<double>(dh) / std::max(wh, 1));
+  const PixelSize want{static_cast<int>(points.width * sx), static_cast<int>(points.height * sy)};
+  const PixelSize fit = fitWindowSize(want, limits_);
+  if (fit == want) return points;
+  return {std::max(1, static_cast<int>(fit.width / sx)), std::max(1, static_cast<int>(fit.height / sy))};
+}
+
+bool WindowRun::keepWithinLimits() {
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  if (fitsWindowLimits({dw, dh}, limits_)) return true;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const PixelSize to = fitPoints({ww, wh});
+  qe::log(qe::LogPriority::Warn, "window", "%d x %d is more than the renderer can take (%d x %d a side, %lld pixels); "
+          "shrunk to %d x %d", ww, wh, limits_.maxWidth, limits_.maxHeight,
+          static_cast<long long>(limits_.maxPixels), to.width, to.height);
+  SDL_SetWindowSize(window_, to.width, to.height);
+  view_->syncFrameSize();
+  return false;
 }
 
 void WindowRun::installRenderer() {
@@ -251,8 +301,10 @@ void WindowRun::launchGame() {
   viewRef_.reset(view_);
   qe::GLView::setFactory([this](const std::string& title, const qe::Rect& rect, float) -> qe::GLView* {
     SDL_SetWindowTitle(window_, title.c_str());
-    if (rect.size.width >= 1 && rect.size.height >= 1)
-      SDL_SetWindowSize(window_, static_cast<int>(rect.size.width), static_cast<int>(rect.size.height));
+    if (rect.size.width >= 1 && rect.size.height >= 1) {
+      const PixelSize to = fitPoints({static_cast<int>(rect.size.width), static_cast<int>(rect.size.height)});
+      SDL_SetWindowSize(window_, to.width, to.height);
+    }
     view_->syncFrameSize();
     return view_;
   });
@@ -267,6 +319,10 @@ void WindowRun::runFrames() {
   for (;;) {
     Uint64 frameStart = SDL_GetPerformanceCounter();
     if (!pollEvents()) break;
+    if (!keepWithinLimits()) {
+      SDL_Delay(10);  // for the display to take the new size
+      continue;
+    }
     bool drawing = sm_->isAnimating();
     if (!stepFrame(drawing)) break;
     waitForNextFrame(frameStart, drawing);

@@ -144,6 +144,22 @@ settle
 case "$(engine)" in *'"animating":true'*) ;; *) fail "focus regained: not animating: $(engine)" ;; esac
 [ "$(updates)" -gt "$before" ] || fail "focus regained: the game does not update"
 echo "window_check: focus lost stopped the frame loop at $before updates; focus regained restarted it"
+# Grown past what the renderer can take (32767 x 32767 crashed the software rasteriser,
+# 16000 x 16000 took 2.1 GB): the window is shrunk to fit and goes on drawing.
+for size in "32767 32767" "16000 16000"; do
+  xdotool windowsize "$win" $size
+  settle
+  settle
+  geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+  rss=$(awk '/^VmRSS:/{print int($2 / 1024)}' "/proc/$pid/status")
+  [ "${geometry%x*}" -le 4096 ] && [ "${geometry#*x}" -le 4096 ] ||
+    fail "resized to ${size/ / x }: the window is $geometry"
+  [ "$rss" -lt 700 ] || fail "resized to ${size/ / x }: $rss MB resident"
+  echo "window_check: resized to ${size/ / x }, the window is $geometry and draws, $rss MB resident"
+done
+grep -q "is more than the renderer can take" "$OUT/diag.log" || fail "the oversized window was not reported"
+xdotool windowsize "$win" 400 600
+settle
 kill -TERM $pid
 wait_exit $pid 20
 rc=$?
