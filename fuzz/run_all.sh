@@ -6,6 +6,7 @@
 #   QARVO_FUZZ_BUILD_DIR  build folder (default build-fuzz)
 #   QARVO_FUZZ_SECONDS    time per target (default 20)
 #   QARVO_ASSET_DIR       assets to seed from (default build/assets)
+#   QARVO_WERROR          ON to stop on a warning (CI sets it; default OFF)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${QARVO_FUZZ_BUILD_DIR:-build-fuzz}
@@ -13,7 +14,7 @@ SECONDS_PER_TARGET=${QARVO_FUZZ_SECONDS:-20}
 ASSETS=${QARVO_ASSET_DIR:-build/assets}
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQARVO_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+  -DQARVO_FUZZ=ON -DBUILD_TESTING=OFF -DQARVO_WERROR="${QARVO_WERROR:-OFF}" >/dev/null
 cmake --build "$BUILD" -j"${QARVO_JOBS:-$(nproc)}" --target fuzzers
 
 # target -> file patterns of the assets that seed it

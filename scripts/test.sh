@@ -20,8 +20,10 @@ stage() {
   fi
 }
 
+# Every warning is a bug: CI's builds (this one, the sanitizer build, the fuzzers) stop on one.
+export QARVO_WERROR=ON
 # Without a build there is nothing to test: this one stops the run.
-./scripts/setup.sh
+QARVO_CMAKE_ARGS="-DQARVO_WERROR=ON" ./scripts/setup.sh
 # Tests need no display and no sound card.
 export EGL_PLATFORM=surfaceless SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 stage "ctest (build)" ctest --test-dir build --output-on-failure -j"$JOBS"
@@ -46,7 +48,7 @@ if [ -x fuzz/run_all.sh ]; then
 fi
 
 stage "sanitizer build" env QARVO_BUILD_DIR=build-asan \
-  QARVO_CMAKE_ARGS="-DQARVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug" ./scripts/setup.sh
+  QARVO_CMAKE_ARGS="-DQARVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DQARVO_WERROR=ON" ./scripts/setup.sh
 if [ -f build-asan/CTestTestfile.cmake ]; then
   stage "ctest (build-asan)" ctest --test-dir build-asan --output-on-failure -j"$JOBS"
   # The window again under the sanitizers: a leak or a memory error fails its exit codes.
