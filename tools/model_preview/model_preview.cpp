@@ -20,6 +20,7 @@
 
 #include "engine/formats/C3b.h"
 #include "tools/assetgen/Placements.h"
+#include "tools/assetgen/Triangle.h"
 
 namespace {
 
@@ -92,34 +93,16 @@ int main(int argc, char** argv) {
       for (int c = 0; c < 3; ++c) img[(size_t(gy) * W + gx) * 3 + c] = 90;
     }
     for (size_t i = 0; i + 15 <= tri.size(); i += 15) {
-      float sx[3], sy[3], sz[3], u[3], v[3];
+      gen::ScreenTriangle st;
       for (int j = 0; j < 3; ++j) {
         qe::Vec3 p = m.transformPoint(qe::Vec3{tri[i + j * 5], tri[i + j * 5 + 1], tri[i + j * 5 + 2]});
-        sx[j] = cx + p.x; sy[j] = cy - p.y; sz[j] = p.z;
-        u[j] = tri[i + j * 5 + 3]; v[j] = tri[i + j * 5 + 4];
+        st.sx[j] = cx + p.x; st.sy[j] = cy - p.y; st.sz[j] = p.z;
+        st.u[j] = tri[i + j * 5 + 3]; st.v[j] = tri[i + j * 5 + 4];
       }
-      // Screen is y down here, so front faces (counter-clockwise in y-up) are clockwise.
-      float area = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
-      if (area >= 0) continue;
-      int x0 = std::max(0, int(std::floor(std::min({sx[0], sx[1], sx[2]}))));
-      int x1 = std::min(W - 1, int(std::ceil(std::max({sx[0], sx[1], sx[2]}))));
-      int y0 = std::max(0, int(std::floor(std::min({sy[0], sy[1], sy[2]}))));
-      int y1 = std::min(H - 1, int(std::ceil(std::max({sy[0], sy[1], sy[2]}))));
-      for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-          float px = x + 0.5f, py = y + 0.5f;
-          float w0 = ((sx[1] - px) * (sy[2] - py) - (sx[2] - px) * (sy[1] - py)) / area;
-          float w1 = ((sx[2] - px) * (sy[0] - py) - (sx[0] - px) * (sy[2] - py)) / area;
-          float w2 = 1 - w0 - w1;
-          if (w0 < 0 || w1 < 0 || w2 < 0) continue;
-          float z = w0 * sz[0] + w1 * sz[1] + w2 * sz[2];
-          size_t o = size_t(y) * W + x;
-          if (z <= zb[o]) continue;
-          zb[o] = z;
-          float uu = w0 * u[0] + w1 * u[1] + w2 * u[2], vv = w0 * v[0] + w1 * v[1] + w2 * v[2];
-          int tx = std::clamp(int(uu * t.w), 0, t.w - 1), ty = std::clamp(int((1 - vv) * t.h), 0, t.h - 1);
-          for (int c = 0; c < 3; ++c) img[o * 3 + c] = t.px[(size_t(ty) * t.w + tx) * 4 + c];
-        }
+      gen::fillTriangle(st, W, H, zb, t.w, t.h, [&](int x, int y, int tx, int ty) {
+        const size_t o = size_t(y) * W + x;
+        for (int c = 0; c < 3; ++c) img[o * 3 + c] = t.px[(size_t(ty) * t.w + tx) * 4 + c];
+      });
     }
   }
   stbi_write_png(argv[2], W, H, 3, img.data(), W * 3);
