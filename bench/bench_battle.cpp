@@ -1,26 +1,21 @@
 // One frame of a running battle on the null renderer: the battle layer's frame loop with
 // the turret pass, map scrolling and the collision pass, plus the scheduler, actions and
-// the scene visit around it. The battle is rebuilt (outside the timing) every ten seconds
-// of game time so the frames measured stay those of a battle in progress (the craft is
-// made too tough to fall, since nobody steers it). Three draws:
+// the scene visit around it. The battle is the stage's battle in progress
+// (stage/BattleStage.h: past the entrance, the craft too tough to fall, since nobody steers
+// it), rebuilt outside the timing every ten seconds of game time. Three draws:
 // the recording null renderer the tests use, the same without its call log, and none.
 #include <benchmark/benchmark.h>
+
+#include <stdlib.h>
 
 #include <cstdlib>
 #include <memory>
 
 #include "AllocationCounter.h"
-#include "battle/GameControllers.h"
-#include "app/GameGlobal.h"
-#include "battle/GameLayer.h"
-#include "battle/MainScen.h"
-#include "craft/Player.h"
+#include "BattleStage.h"
 #include "QuietBackend.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/base/FileUtils.h"
-#include "engine/base/Log.h"
-#include "engine/base/Random.h"
-#include "engine/platform/SettingsStore.h"
+#include "battle/GameControllers.h"
+#include "battle/GameLayer.h"
 #include "engine/render/NullBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
@@ -37,13 +32,8 @@ void setUpEngine(Draw draw) {
   static bool done = false;
   if (!done) {
     done = true;
-    qe::setLogMinPriority(qe::LogPriority::Error);
-    auto* files = qe::FileUtils::getInstance();
-    files->setAssetRoot(QARVO_ASSET_DIR);
-    files->setSearchPaths({"res"});
     char tmpl[] = "/tmp/qarvo-bench-XXXXXX";
-    if (mkdtemp(tmpl)) qe::SettingsStore::getInstance()->setDirectory(tmpl);
-    qe::AudioEngine::getInstance()->setBackend(std::make_unique<qe::NullAudioBackend>());
+    stage::setUpEngine(QARVO_ASSET_DIR, mkdtemp(tmpl) ? tmpl : "/tmp");
   }
   if (draw == Draw::Quiet)
     qe::Renderer::getInstance()->setBackend(std::make_unique<bench::QuietBackend>());
@@ -52,25 +42,8 @@ void setUpEngine(Draw draw) {
   qe::SceneManager::getInstance()->setRenderer(draw == Draw::None ? nullptr : qe::Renderer::getInstance());
 }
 
-void startBattle() {
-  GameLayer::isDie = false;
-  qe::Random::seed(7);
-  auto* sm = qe::SceneManager::getInstance();
-  qe::Scene* scene = MainScen::createScene();
-  if (sm->getRunningScene()) {
-    sm->replaceScene(scene);
-  } else {
-    sm->runWithScene(scene);
-  }
-  // Past the entrance, so the player steers and the first waves are in.
-  for (int i = 0; i < 360; ++i) sm->step(kDt);
-  // Nobody dodges here: left as it is, the craft goes down about ten seconds in and the
-  // rest of the measured frames would be those of a battle that has stopped. Hits still
-  // land (flash, bar), they just never end the battle.
-  auto* hud = sm->getRunningScene()->getChildByTag(MainScen::kTag);
-  auto* layer = hud ? dynamic_cast<GameLayer*>(hud->getChildByTag(MainScen::kGameLayerTag)) : nullptr;
-  if (Player* player = layer ? layer->getPlayer() : nullptr) player->setHP(1e9f);
-}
+// The battle in progress the stage builds (and its test checks).
+void startBattle() { stage::battleInProgress(7); }
 
 void runFrames(benchmark::State& state, Draw draw) {
   setUpEngine(draw);

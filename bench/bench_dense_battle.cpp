@@ -2,7 +2,8 @@
 // (fodder, leaders, two fighting gunships, coins and weapon balls), 20 ground turrets in
 // reach that aim and fire every second, and every kind of effect showing. It is the real
 // battle scene and its real frame (turret pass, map scroll, collision pass, craft and
-// missiles, actions, particle systems, the draw), three ways:
+// missiles, actions, particle systems, the draw) on the stage stage/DenseBattle.h builds
+// and its test checks, three ways:
 //   - Gles2: drawn offscreen at 640 x 960 and waited for (glFinish), so the time is what the
 //     software rasteriser needs; run it as a two-core phone would be:
 //     LP_NUM_THREADS=2 EGL_PLATFORM=surfaceless. Reports fps and the slowest one-second
@@ -30,24 +31,14 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "craft/BigDude.h"
-#include "craft/Bullets.h"
-#include "effects/EffectManager.h"
-#include "craft/Fodder.h"
-#include "battle/GameControllers.h"
-#include "app/GameGlobal.h"
-#include "battle/GameLayer.h"
-#include "battle/MainScen.h"
-#include "craft/Player.h"
+#include "DenseBattle.h"
+#include "BattleStage.h"
 #include "ProcessCpu.h"
-#include "craft/Tank.h"
+#include "QuietBackend.h"
+#include "battle/GameControllers.h"
+#include "effects/EffectManager.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/3d/MeshLoader.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/base/FileUtils.h"
-#include "engine/base/Log.h"
-#include "engine/base/Random.h"
-#include "engine/platform/SettingsStore.h"
 #include "engine/render/GLES2Backend.h"
 #include "engine/render/NullBackend.h"
 #include "engine/render/Renderer.h"
@@ -57,201 +48,6 @@
 namespace {
 
 constexpr float kDt = 1.0f / 60;
-constexpr size_t kProjectiles = 300, kEnemies = 40;
-constexpr int kTurrets = 20;
-
-// The level-0 ground with its turret group replaced by 20 turrets on the stretch of map
-// that is on screen at the start (10 fixed, 5 patrolling up and down, 5 left and right).
-std::string denseGround() {
-  std::ifstream in(std::string(QARVO_ASSET_DIR) + "/tim0.tmx");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string map = ss.str();
-  const size_t open = map.find("<objectgroup");
-  const size_t close = map.find("</objectgroup>");
-  if (open == std::string::npos || close == std::string::npos) return {};
-  const size_t body = map.find('>', open) + 1;
-  // Map height in pixels: 180 rows of 64 in the generated ground.
-  const std::string rows = "height=\"";
-  const int mapRows = std::stoi(map.substr(map.find(rows, map.find("<map")) + rows.size()));
-  const int mapHeight = mapRows * 64;
-  std::string objects = "\n";
-  for (int i = 0; i < kTurrets; ++i) {
-    const char* type = i < 10 ? "tank" : i < 15 ? "htank" : "vtank";
-    const int x = 32 + (i % 5) * 120;
-    const int nodeY = 380 + (i / 5) * 180;  // 380 to 920 above the map's foot
-    objects += "  <object id=\"" + std::to_string(100 + i) + "\" name=\"enemy\" type=\"" + type + "\" x=\"" +
-               std::to_string(x) + "\" y=\"" + std::to_string(mapHeight - nodeY) +
-               "\" width=\"64\" height=\"64\"/>\n";
-  }
-  return map.substr(0, body) + objects + " " + map.substr(close);
-}
-
-struct DenseBattle {
-  std::string scratch;
-  GameLayer* layer = nullptr;
-  Player* player = nullptr;
-  std::string error;
-  int frame = 0;
-
-  DenseBattle() {
-    char tmpl[] = "/tmp/qarvo-bench-dense-XXXXXX";
-    scratch = mkdtemp(tmpl) ? tmpl : "/tmp";
-    const std::string ground = denseGround();
-    if (ground.empty()) {
-      error = "tim0.tmx missing or without its turret group: build the assets target";
-      return;
-    }
-    std::ofstream(scratch + "/tim0.tmx") << ground;
-
-    qe::setLogMinPriority(qe::LogPriority::Error);
-    auto* files = qe::FileUtils::getInstance();
-    files->setAssetRoot(QARVO_ASSET_DIR);
-    files->setSearchPaths({scratch, "res"});
-    qe::SettingsStore::getInstance()->setDirectory(scratch + "/data");
-    qe::SettingsStore::getInstance()->setIntegerForKey("disLeve", 0);
-    qe::AudioEngine::getInstance()->setBackend(std::make_unique<qe::NullAudioBackend>());
-    qe::Random::seed(7);
-    GameLayer::isDie = false;
-
-    auto* sm = qe::SceneManager::getInstance();
-    sm->setRenderer(qe::Renderer::getInstance());
-    if (sm->getRunningScene()) sm->replaceScene(MainScen::createScene());
-    else sm->runWithScene(MainScen::createScene());
-    sm->applyPendingScene();
-    auto* hud = sm->getRunningScene()->getChildByTag(MainScen::kTag);
-    layer = hud ? dynamic_cast<GameLayer*>(hud->getChildByTag(MainScen::kGameLayerTag)) : nullptr;
-    if (!layer || !layer->getPlayer()) {
-      error = "the battle scene could not be built (assets missing?)";
-      return;
-    }
-    if (layer->getTanks().size() + layer->getHTanks().size() != size_t(kTurrets)) {
-      error = "the dense ground did not place its 20 turrets";
-      return;
-    }
-    // Enemies are placed here, not by the waves; the turrets keep their firing ticks.
-    layer->unschedule(&GameLayer::gameMaster);
-    for (int i = 0; i < 180; ++i) sm->step(kDt);  // past the player's entrance
-    player = layer->getPlayer();
-    qe::Random::seed(11);
-    topUp();
-  }
-  ~DenseBattle() {
-    std::error_code ec;
-    std::filesystem::remove_all(scratch, ec);
-  }
-
-  static float r01() { return qe::Random::rand01(); }
-
-  // Enemies in a band above the player, so shots reach them and they drift through it.
-  void spawnCraft(int type) {
-    AirCraft* c = nullptr;
-    if (type == kBigDude) {
-      auto* g = dynamic_cast<BigDude*>(EnemyController::showCaseEnemy(kBigDude));
-      if (!g) return;
-      g->setScale(1);
-      g->setRotation3D(qe::Vec3(0, 0, 0));
-      g->showFinished();
-      c = g;
-    } else {
-      c = EnemyController::spawnEnemy(type);
-    }
-    if (!c) return;
-    c->setPosition(40 + r01() * 560, 450 + r01() * 480);
-    if (auto* f = dynamic_cast<Fodder*>(c); f && (type == kFodder || type == kFodderLeader)) {
-      f->setTurnRate(30 * qe::Random::randMinus1_1());
-      f->setRotation(180 + 20 * qe::Random::randMinus1_1());  // climbing slowly back up
-      if (type == kFodderLeader) {
-        f->setTarget(player);
-        f->schedule(&Fodder::shoot, 1 + r01(), 90, 0);
-      }
-    }
-  }
-
-  void topUp() {
-    // A mix like a busy wave, held kind by kind: craft leave fast and pickups (which shots
-    // pass over) drift for half a minute, so topping up the total alone would soon leave
-    // a field of coins. Pickups over their share go back to their pools.
-    struct Share {
-      int type;
-      size_t count;
-    };
-    static const Share kMix[] = {{kFodder, 16}, {kFodderLeader, 10}, {kBigDude, 2},
-                                 {kCoiln, 6},   {kCoiln1, 3},        {kWeapenChange, 3}};
-    static_assert(16 + 10 + 2 + 6 + 3 + 3 == kEnemies);
-    auto share = [](int type) -> size_t {
-      for (const Share& s : kMix)
-        if (s.type == type) return s.count;
-      return 0;
-    };
-    size_t have[16] = {};
-    auto& enemies = EnemyController::enemies;
-    for (int j = static_cast<int>(enemies.size()) - 1; j >= 0; --j) {
-      const int type = enemies.at(static_cast<size_t>(j))->getType();
-      if (++have[type] > share(type)) {
-        EnemyController::erase(j);
-        --have[type];
-      }
-    }
-    for (const Share& s : kMix)
-      for (size_t n = have[s.type]; n < s.count; ++n) spawnCraft(s.type);
-
-    // Slow shots that stay in the field, and missiles that keep coming back.
-    while (BulletController::bullets.size() < kProjectiles) {
-      const size_t n = BulletController::bullets.size();
-      if (n % 15 == 0) {
-        if (Bullet* m = BulletController::spawnBullet(kMissile, {20 + r01() * 600, 300}, {0, 200}))
-          m->setRotation(qe::Random::randMinus1_1() * 45);
-      } else if (n % 2) {
-        BulletController::spawnBullet(kPlayerBullet, {20 + r01() * 600, 40 + r01() * 900},
-                                      {qe::Random::randMinus1_1() * 5, qe::Random::randMinus1_1() * 5});
-      } else {
-        BulletController::spawnBullet(n % 4 ? kBullet : kTKBullet, {20 + r01() * 600, 550 + r01() * 400},
-                                      {qe::Random::randMinus1_1() * 5, qe::Random::randMinus1_1() * 5});
-      }
-    }
-    // Each kind of effect asked for every 12 frames: about six of each showing at once.
-    if (frame % 12 == 0) {
-      const qe::Vec2 at(40 + r01() * 560, 100 + r01() * 800);
-      EffectManager::createExplosion(at);
-      EffectManager::createBigExplosion(at + qe::Vec2(30, 30));
-      EffectManager::createCoiExplosion(at + qe::Vec2(-30, 0));
-      EffectManager::createCoi1Explosion(at + qe::Vec2(0, -30));
-      EffectManager::createEnumeSpear("power.png", at + qe::Vec2(30, -30));
-    }
-    // The battle must not end under the measurement, nor the turrets fall to the shots.
-    player->setHP(100000);
-    for (AirCraft* t : layer->getTanks()) t->setHP(100000);
-    for (AirCraft* t : layer->getHTanks()) t->setHP(100000);
-    GameLayer::isDie = false;
-  }
-};
-
-// The null renderer without its call log. The recording backend formats every call as
-// text for the tests to read, which would cost more than the frame it records; this one
-// keeps resources (the renderer asks for uniform locations and uploads vertex data) and
-// drops the per-frame calls, so the figure is the game's and the renderer's own work.
-class QuietBackend : public qe::NullBackend {
- public:
-  void setViewport(const qe::Viewport&) override {}
-  void setScissor(int, int, int, int) override {}
-  void clear(qe::Color4F, bool, bool) override {}
-  void setCapability(qe::Capability, bool) override {}
-  void setCullFace(qe::Face) override {}
-  void setDepthMask(bool) override {}
-  void setBlendFunc(qe::BlendFunc) override {}
-  void useProgram(uint32_t) override {}
-  void bindTexture(int, uint32_t) override {}
-  void bindBuffer(qe::BufferTarget, uint32_t) override {}
-  void setUniform(int, qe::UniformType, const float*) override {}
-  void setUniformInt(int, int) override {}
-  void enableVertexAttrib(int, bool) override {}
-  void vertexAttribPointer(int, int, qe::DataType, bool, int, size_t) override {}
-  void drawElements(qe::Primitive, int, qe::IndexType, size_t) override {}
-  void drawArrays(qe::Primitive, int, int) override {}
-  void beginFrame() override {}
-  void commandExecuted(const qe::RenderCommand&) override {}
-};
 
 enum class Draw { Gles2, Null, None };
 
@@ -338,19 +134,20 @@ class FillBackend : public qe::NullBackend {
 // `measuring` runs once the warm-up is over, just before the first measured frame.
 void runDense(benchmark::State& state, Draw draw, qe::RenderBackend* backend,
               const std::function<void()>& measuring = {}) {
-  DenseBattle battle;
-  if (!battle.error.empty()) {
-    state.SkipWithError(battle.error.c_str());
+  static const std::string dataDir = [] {
+    char tmpl[] = "/tmp/qarvo-bench-dense-XXXXXX";
+    return std::string(mkdtemp(tmpl) ? tmpl : "/tmp");
+  }();
+  stage::setUpEngine(QARVO_ASSET_DIR, dataDir);
+  stage::DenseBattle battle(QARVO_ASSET_DIR);
+  if (!battle.error().empty()) {
+    state.SkipWithError(battle.error().c_str());
     return;
   }
   auto* sm = qe::SceneManager::getInstance();
   auto* renderer = qe::Renderer::getInstance();
   if (draw == Draw::None) sm->setRenderer(nullptr);
-  for (int i = 0; i < 240; ++i) {  // warm pools, queues and every effect kind
-    ++battle.frame;
-    sm->step(kDt);
-    battle.topUp();
-  }
+  for (int i = 0; i < 240; ++i) battle.step(kDt);  // warm pools, queues and every effect kind
   if (measuring) measuring();
   using Clock = std::chrono::steady_clock;
   size_t allocations = 0, draws = 0, enemies = 0, projectiles = 0, effects = 0;
@@ -372,7 +169,6 @@ void runDense(benchmark::State& state, Draw draw, qe::RenderBackend* backend,
     enemies += EnemyController::enemies.size();
     projectiles += BulletController::bullets.size();
     effects += EffectManager::showing().size();
-    ++battle.frame;
     battle.topUp();
     state.ResumeTiming();
   }
@@ -382,7 +178,7 @@ void runDense(benchmark::State& state, Draw draw, qe::RenderBackend* backend,
   state.counters["enemies"] = double(enemies) / frames;
   state.counters["projectiles"] = double(projectiles) / frames;
   state.counters["effects"] = double(effects) / frames;
-  state.counters["turrets"] = double(battle.layer->getTanks().size() + battle.layer->getHTanks().size());
+  state.counters["turrets"] = double(battle.turrets());
   if (draw == Draw::Gles2) {
     // CPU of every thread (the rasteriser's too) per frame: unlike the wall time it does not
     // count waiting for a core on a shared machine; two free cores need at least half of it.
@@ -427,7 +223,7 @@ void BM_DenseBattleFrameGles2(benchmark::State& state) {
 BENCHMARK(BM_DenseBattleFrameGles2)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
 
 void BM_DenseBattleFrameNull(benchmark::State& state) {
-  qe::Renderer::getInstance()->setBackend(std::make_unique<QuietBackend>());
+  qe::Renderer::getInstance()->setBackend(std::make_unique<bench::QuietBackend>());
   runDense(state, Draw::Null, nullptr);
   tearDown();
 }

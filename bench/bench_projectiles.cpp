@@ -10,18 +10,13 @@
 #include <memory>
 
 #include "AllocationCounter.h"
-#include "craft/Bullets.h"
-#include "battle/GameControllers.h"
-#include "app/GameGlobal.h"
-#include "battle/GameLayer.h"
-#include "battle/MainScen.h"
-#include "craft/Player.h"
+#include "BattleStage.h"
 #include "QuietBackend.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/base/FileUtils.h"
-#include "engine/base/Log.h"
+#include "battle/GameControllers.h"
+#include "battle/GameLayer.h"
+#include "craft/Bullets.h"
+#include "craft/Player.h"
 #include "engine/base/Random.h"
-#include "engine/platform/SettingsStore.h"
 #include "engine/render/NullBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
@@ -39,29 +34,19 @@ struct Battle {
   explicit Battle(bool quietRenderer) {
     char tmpl[] = "/tmp/qarvo-bench-XXXXXX";
     dataDir = mkdtemp(tmpl);
-    qe::setLogMinPriority(qe::LogPriority::Error);
-    auto* files = qe::FileUtils::getInstance();
-    files->setAssetRoot(QARVO_ASSET_DIR);
-    files->setSearchPaths({"res"});
-    qe::SettingsStore::getInstance()->setDirectory(dataDir);
-    qe::AudioEngine::getInstance()->setBackend(std::make_unique<qe::NullAudioBackend>());
+    stage::setUpEngine(QARVO_ASSET_DIR, dataDir);
     if (quietRenderer)
       qe::Renderer::getInstance()->setBackend(std::make_unique<bench::QuietBackend>());
     else
       qe::Renderer::getInstance()->setBackend(std::make_unique<qe::NullBackend>());
-    qe::Random::seed(7);
-    auto* sm = qe::SceneManager::getInstance();
-    sm->setRenderer(qe::Renderer::getInstance());
-    sm->runWithScene(MainScen::createScene());
-    sm->applyPendingScene();
-    auto* hud = sm->getRunningScene()->getChildByTag(MainScen::kTag);
-    layer = hud ? dynamic_cast<GameLayer*>(hud->getChildByTag(MainScen::kGameLayerTag)) : nullptr;
+    qe::SceneManager::getInstance()->setRenderer(qe::Renderer::getInstance());
+    layer = stage::startBattle(7);
     if (!layer) return;
     // Only the frame itself: no waves, no turret fire, no automatic guns.
     layer->unschedule(&GameLayer::gameMaster);
     layer->unschedule(&GameLayer::tankShoot);
     layer->unschedule(&GameLayer::htankShoot);
-    for (int i = 0; i < 180; ++i) sm->step(kDt);  // past the entrance
+    stage::stepFrames(180);  // past the entrance
     player = layer->getPlayer();
     if (player) player->stop();
   }

@@ -12,7 +12,7 @@
 #include "craft/Fodder.h"
 #include "battle/GameControllers.h"
 #include "app/GameGlobal.h"
-#include "GameTestEnv.h"
+#include "EnemyStage.h"
 #include "effects/Pickups.h"
 #include "craft/Player.h"
 #include "engine/base/Log.h"
@@ -25,30 +25,9 @@ namespace {
 
 constexpr float kDt = 1.0f / 60;
 
-class ControllersTest : public GameTestEnv {
+class ControllersTest : public EnemyStage {
  protected:
-  void SetUp() override {
-    GameTestEnv::SetUp();
-    layer_ = qe::Layer::create();
-    scene()->addChild(layer_);
-    ASSERT_TRUE(BulletController::init(layer_));
-    ASSERT_TRUE(EnemyController::init(layer_));
-    EffectManager::setLayer(layer_);
-  }
-  void TearDown() override {
-    // Leave the process-wide lists as a new battle finds them: everything back in its pool.
-    auto& enemies = EnemyController::enemies;
-    while (!enemies.empty()) EnemyController::erase(static_cast<int>(enemies.size()) - 1);
-    auto& shown = EnemyController::showCaseEnemies;
-    while (!shown.empty()) {
-      shown.back()->removeFromParentAndCleanup(false);
-      shown.popBack();
-    }
-    auto& bullets = BulletController::bullets;
-    while (!bullets.empty()) BulletController::erase(static_cast<int>(bullets.size()) - 1);
-    EffectManager::setLayer(nullptr);
-    GameTestEnv::TearDown();
-  }
+  bool battleAssets() const override { return false; }
 
   AirCraft* spawn(int type, qe::Vec2 at, float hp = -1) {
     AirCraft* e = EnemyController::spawnEnemy(type);
@@ -58,8 +37,6 @@ class ControllersTest : public GameTestEnv {
     if (hp >= 0) e->setHP(hp);
     return e;
   }
-
-  qe::Layer* layer_ = nullptr;
 };
 
 // ---- pools -------------------------------------------------------------------------------
@@ -78,7 +55,7 @@ TEST_F(ControllersTest, AReturnedCraftIsHandedOutAgainAlreadyReset) {
   EXPECT_EQ(again, first);
   EXPECT_TRUE(again->alive());
   EXPECT_FLOAT_EQ(again->getHP(), 10);
-  EXPECT_EQ(again->getParent(), layer_);
+  EXPECT_EQ(again->getParent(), layer());
 }
 
 TEST_F(ControllersTest, EveryRecyclableCodeHasItsPoolAndOtherCodesGiveNothing) {
@@ -134,8 +111,8 @@ TEST_F(ControllersTest, ANewBattleStartsWithNoneOfTheLastOnesCraftAndLetsThemGo)
   ASSERT_TRUE(craft && missile && shot);
   const size_t pooled = EnemyController::_fodderPool.size();
   const size_t missiles = BulletController::_missilePool.size();
-  ASSERT_TRUE(EnemyController::init(layer_));
-  ASSERT_TRUE(BulletController::init(layer_));
+  ASSERT_TRUE(EnemyController::init(layer()));
+  ASSERT_TRUE(BulletController::init(layer()));
   EXPECT_TRUE(EnemyController::enemies.empty());
   EXPECT_TRUE(BulletController::bullets.empty());
   EXPECT_EQ(EnemyController::_fodderPool.size(), pooled);
@@ -145,7 +122,7 @@ TEST_F(ControllersTest, ANewBattleStartsWithNoneOfTheLastOnesCraftAndLetsThemGo)
   qe::AutoreleasePool::current().drain();
   for (qe::Node* n : {static_cast<qe::Node*>(craft.get()), static_cast<qe::Node*>(missile.get()),
                       static_cast<qe::Node*>(shot.get())}) {
-    EXPECT_EQ(n->getParent(), layer_);
+    EXPECT_EQ(n->getParent(), layer());
     n->removeFromParentAndCleanup(false);
     EXPECT_EQ(n->getReferenceCount(), 1u) << n->getDescription();  // only the test's
   }
@@ -159,7 +136,7 @@ TEST_F(ControllersTest, ProjectilesAreMadeByKindAndPlacedOnTheLayer) {
     ASSERT_NE(b, nullptr) << c.kind;
     EXPECT_EQ(b->getType(), c.type);
     EXPECT_EQ(b->getOwner(), c.owner);
-    EXPECT_EQ(b->getParent(), layer_);
+    EXPECT_EQ(b->getParent(), layer());
     EXPECT_EQ(b->getLocalZOrder(), 1);
     EXPECT_EQ(b->getPosition(), qe::Vec2(10, 20));
     EXPECT_EQ(b->getVector(), qe::Vec2(3, 4));
@@ -205,7 +182,7 @@ class CollisionTest : public ControllersTest {
     player_ = Player::create();
     ASSERT_NE(player_, nullptr);
     player_->stop();  // no automatic fire: the tests place every shot themselves
-    layer_->addChild(player_, 5);
+    layer()->addChild(player_, 5);
     player_->setPosition(kPlayerAt);
   }
   void update(float dt = kDt) { GameController::update(dt, player_); }

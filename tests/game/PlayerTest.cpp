@@ -10,7 +10,7 @@
 #include "battle/GameLayer.h"
 #include "battle/MainScen.h"
 #include "craft/Player.h"
-#include "GameTestEnv.h"
+#include "EnemyStage.h"
 #include "engine/2d/MotionStreak.h"
 #include "engine/2d/ParticleSystem.h"
 #include "engine/2d/ProgressBar.h"
@@ -27,25 +27,15 @@
 
 namespace {
 
-class PlayerTest : public GameTestEnv {
+class PlayerTest : public EnemyStage {
  protected:
-  void SetUp() override {
-    GameTestEnv::SetUp();
-    layer_ = qe::Layer::create();
-    scene()->addChild(layer_);
-    ASSERT_TRUE(BulletController::init(layer_));
-    ASSERT_TRUE(EnemyController::init(layer_));
-  }
-  void TearDown() override {
-    auto& bullets = BulletController::bullets;
-    while (!bullets.empty()) BulletController::erase(static_cast<int>(bullets.size()) - 1);
-    GameTestEnv::TearDown();
-  }
+  bool battleAssets() const override { return false; }
+
   Player* makePlayer(qe::Vec2 at = {320, 480}) {
     Player* p = Player::create();
     EXPECT_NE(p, nullptr);
     if (!p) return nullptr;
-    layer_->addChild(p, 5);
+    layer()->addChild(p, 5);
     p->setPosition(at);
     return p;
   }
@@ -56,7 +46,6 @@ class PlayerTest : public GameTestEnv {
     dispatcher()->dispatchTouchEnded(1, from + by);
   }
 
-  qe::Layer* layer_ = nullptr;
 };
 
 TEST_F(PlayerTest, StoredCraftSelectionChoosesTheModel) {
@@ -127,7 +116,7 @@ TEST_F(PlayerTest, SetPositionCarriesTheTrailsAndTheEmissionPartButActionsDoNot)
   qe::ParticleSystem* part = qe::ParticleSystem::createWithTotalParticles(4);
   ASSERT_TRUE(left && right && part);
   for (qe::Node* n : {static_cast<qe::Node*>(left), static_cast<qe::Node*>(right), static_cast<qe::Node*>(part)})
-    layer_->addChild(n);
+    layer()->addChild(n);
   p->setTrail(left);
   p->setRTrail(right);
   p->setEmissionPart(part);
