@@ -94,10 +94,6 @@ int runHeadless(Host& host) {
               static_cast<unsigned long long>(f));
       break;
     }
-    // Background texture loads complete on the frame after their request, however fast the
-    // machine decodes: otherwise the loading screen ends, and the battle after it starts, on
-    // a frame that depends on the wall clock, and runs of one seed differ.
-    qe::TextureCache::getInstance()->waitForWorker();
     bool goOn = host.runFrame(f, o.dt);
     // What a window's buffer swap does: the frame is drawn to the end. Without it the GL
     // driver keeps every frame's commands and buffers queued, and memory grows each frame.

@@ -179,6 +179,14 @@ void Host::prepare(bool windowed) {
                     : 1;
   }
   qe::Random::seed(seed);
+  // A window's seed comes from the clock: the log says which, so a session can be replayed.
+  qe::log(qe::LogPriority::Info, "host", "seed %llu", static_cast<unsigned long long>(seed));
+  if (!opts_.record.empty()) {
+    recorder_ = std::make_unique<Recorder>();
+    std::string error;
+    if (!recorder_->open(opts_.record, error)) throw HostError{kExitEnvironment, error};
+    recorder_->header(seed, opts_);
+  }
 
   // Without a jar of its own the Java side is missing, and the game goes on without it.
   if (opts_.javaClassPathSet)
@@ -255,13 +263,18 @@ void Host::finishLaunching() {
   if (opts_.demoLoop) tour_ = std::make_unique<MenuPilot>(*this);
 }
 
+// A recording keeps touches as a script has them, on one finger: the mouse, the pilots and
+// a single finger of a touch screen replay exactly, fingers held together do not.
 void Host::touchBegan(int id, qe::Vec2 p) {
+  record("touch-begin " + Recorder::number(p.x) + " " + Recorder::number(p.y));
   qe::SceneManager::getInstance()->getEventDispatcher()->dispatchTouchBegan(id, p);
 }
 void Host::touchMoved(int id, qe::Vec2 p) {
+  record("touch-move " + Recorder::number(p.x) + " " + Recorder::number(p.y));
   qe::SceneManager::getInstance()->getEventDispatcher()->dispatchTouchMoved(id, p);
 }
 void Host::touchEnded(int id, qe::Vec2 p) {
+  record("touch-end " + Recorder::number(p.x) + " " + Recorder::number(p.y));
   qe::SceneManager::getInstance()->getEventDispatcher()->dispatchTouchEnded(id, p);
 }
 void Host::controllerConnected(int device, const std::string& name) {
@@ -271,17 +284,20 @@ void Host::controllerDisconnected(int device) {
   qe::SceneManager::getInstance()->getEventDispatcher()->dispatchControllerDisconnected(device);
 }
 void Host::controllerKey(int device, int code, bool down, float value) {
+  record(down ? "key-down " + std::to_string(code) + " " + Recorder::number(value) : "key-up " + std::to_string(code));
   auto* d = qe::SceneManager::getInstance()->getEventDispatcher();
   if (!d->getController(device)) d->dispatchControllerConnected(device, "host");
   d->dispatchControllerKey(device, code, down, value);
 }
 void Host::controllerAxis(int device, int code, float value) {
+  record("axis " + std::to_string(code) + " " + Recorder::number(value));
   auto* d = qe::SceneManager::getInstance()->getEventDispatcher();
   if (!d->getController(device)) d->dispatchControllerConnected(device, "host");
   d->dispatchControllerAxis(device, code, value);
 }
 
 void Host::appEvent(AppEvent e) {
+  record(std::string("app ") + appEventName(e));
   const LifecycleSteps s = lifecycle_.onEvent(e);
   qe::Application* app = qe::Application::getInstance();
   if (s.background) {
@@ -324,8 +340,11 @@ bool Host::findPressTarget(qe::Node* root, const std::string& name, qe::Vec2& ce
 bool Host::press(const std::string& name, qe::Vec2* at) {
   qe::Vec2 c;
   if (!findPressTarget(qe::SceneManager::getInstance()->getRunningScene(), name, c)) return false;
+  record("press " + name);
+  inPress_ = true;
   touchBegan(kPressTouchId, c);
   touchEnded(kPressTouchId, c);
+  inPress_ = false;
   if (at) *at = c;
   return true;
 }
@@ -382,14 +401,28 @@ bool Host::deliverScript(uint64_t frame) {
   return true;
 }
 
-bool Host::runFrame(uint64_t frame, double dt) {
+bool Host::runFrame(uint64_t frame, double dt, bool draw) {
+  nextFrame_ = frame;
   if (!deliverScript(frame)) return false;
   if (pilot_) pilot_->beforeFrame(frame, dt);
   if (tour_) tour_->beforeFrame(frame, dt);
   qe::SceneManager* sm = qe::SceneManager::getInstance();
   if (quitRequested_) return false;
-  sm->step(static_cast<float>(dt));
+  // Background texture loads asked for before this frame (by its input, whether a script's
+  // or a window's, or by the frames before) complete in it, however fast the machine
+  // decodes: otherwise the loading screen ends, and the battle after it starts, on a frame
+  // that depends on the wall clock, and runs of one seed, or a window session and its
+  // replay, differ.
+  qe::TextureCache::getInstance()->waitForWorker();
+  sm->step(static_cast<float>(dt), draw);
+  nextFrame_ = frame + 1;
   return !sm->isEndRequested() && !quitRequested_;
+}
+
+bool Host::wantsScreenshot(uint64_t frame) const {
+  for (const auto& s : opts_.screenshots)
+    if (s.frame == frame) return true;
+  return false;
 }
 
 bool Host::writeDump(uint64_t frame) {

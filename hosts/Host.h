@@ -12,6 +12,7 @@
 #include "Lifecycle.h"
 #include "Locations.h"
 #include "Options.h"
+#include "Record.h"
 #include "Script.h"
 #include "engine/base/Types.h"
 
@@ -51,8 +52,12 @@ class Host {
   void createApplication();
   // The application's launch, then the --start screen. Throws HostError.
   void finishLaunching();
-  // One frame numbered `frame` (from 1). False once the game asked to end.
-  bool runFrame(uint64_t frame, double dt);
+  // One frame numbered `frame` (from 1), drawn unless `draw` is false (a window that runs
+  // several logic frames for one display frame draws the last). False once the game asked
+  // to end.
+  bool runFrame(uint64_t frame, double dt, bool draw = true);
+  // Whether a screenshot of `frame` is asked for (that frame must be drawn).
+  bool wantsScreenshot(uint64_t frame) const;
   // Writes the dump and screenshots of `frame`; call after the frame is drawn. False when
   // the run must stop because a dump could not be written.
   bool afterFrame(uint64_t frame);
@@ -94,6 +99,10 @@ class Host {
 
  private:
   bool deliverScript(uint64_t frame);
+  // With --record: the event, at the frame it comes before.
+  void record(const std::string& what) {
+    if (recorder_ && !inPress_) recorder_->event(nextFrame_, what);
+  }
   bool readScript();
   bool writeDump(uint64_t frame);
   void fail(int code, const std::string& message);
@@ -108,6 +117,9 @@ class Host {
   ScriptEvent pending_;
   FILE* dumpOut_ = nullptr;
   bool ownDumpOut_ = false;
+  std::unique_ptr<Recorder> recorder_;
+  uint64_t nextFrame_ = 1;  // the frame input arriving now comes before
+  bool inPress_ = false;    // a press is recorded as itself, not as its two touches
   std::unique_ptr<Autopilot> pilot_;
   std::unique_ptr<MenuPilot> tour_;
   Lifecycle lifecycle_;

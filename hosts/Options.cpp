@@ -47,6 +47,7 @@ const char* usageText() {
          "  --set KEY=VALUE         write KEY (integer or true/false) before launch; repeatable\n"
          "  --start NAME            start at a named screen\n"
          "  --script FILE           input script, one event a line\n"
+         "  --record FILE           write the session's seed and input as a script to replay\n"
          "  --dump FRAMES           comma-separated frames or every:N; one JSON object a line\n"
          "  --dump-file PATH        where dumps go (default standard output)\n"
          "  --screenshot F:PATH     PNG of frame F; repeatable\n"
@@ -227,6 +228,7 @@ const OptionSpec kOptions[] = {
     parsedOption("--set", applySet),
     textOption("--start", &Options::start),
     textOption("--script", &Options::script),
+    textOption("--record", &Options::record),
     parsedOption("--java-classpath", applyJavaClassPath),
     // What the run writes.
     parsedOption("--dump", applyDump),

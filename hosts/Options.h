@@ -28,6 +28,7 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> sets;  // KEY, VALUE as given
   std::string start;
   std::string script;
+  std::string record;  // where the session's seed and input go, as a script
   std::set<uint64_t> dumpFrames;
   uint64_t dumpEvery = 0;
   std::string dumpFile;

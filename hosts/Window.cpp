@@ -131,6 +131,8 @@ void requestContextAttributes() {
 // The game's own window wishes (760 x 2/3 wide, 760 high) are applied by the view factory;
 // the window opens with them already so it does not jump.
 const int kWidth = static_cast<int>(760.0 * 2.0 / 3.0), kHeight = 760;
+constexpr double kLogicStep = 1.0 / 60;
+constexpr int kMaxStepsPerDraw = 6;  // 0.1 s of game a display frame at most
 
 // One windowed run: the window and its context, the pads and fingers held, the frame loop.
 class WindowRun {
@@ -183,6 +185,7 @@ class WindowRun {
   WindowLimits limits_;
   Uint64 freq_ = 0;
   Uint64 last_ = 0;
+  double owed_ = 0;  // clock time not yet run as logic steps
 };
 
 #ifdef QARVO_SANITIZE
@@ -454,20 +457,39 @@ void WindowRun::handlePadEvent(const SDL_Event& ev) {
   }
 }
 
+// The game's logic runs in steps of exactly 1/60 s (or --dt), as many as the clock has owed
+// since the last display frame, so a battle in the window is the battle of the headless runs
+// and the same on any display; the picture is drawn once, after the last of them. A stall
+// (the window dragged, a debugger) owes at most kMaxStepsPerDraw steps: the game slows down
+// instead of racing to catch up. With --dt given, one step a display frame, clock or not.
+// In the background the frame loop is stopped: one (empty) frame a wake-up, so that a
+// script's frames still count on towards its foreground event.
 bool WindowRun::stepFrame(bool drawing) {
-  Uint64 now = SDL_GetPerformanceCounter();
-  double elapsed = static_cast<double>(now - last_) / static_cast<double>(freq_);
+  const double step = o_.dtSet ? o_.dt : kLogicStep;
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const double elapsed = static_cast<double>(now - last_) / static_cast<double>(freq_);
   last_ = now;
-  // A stall (window dragged, debugger) must not become one huge step.
-  double dt = o_.dtSet ? o_.dt : std::clamp(elapsed, 0.0, 0.1);
-
-  ++frame_;
-  bool goOn = host_.runFrame(frame_, dt);
-  // Screenshots read the back buffer before the swap.
-  if (!host_.afterFrame(frame_)) return false;
+  int steps = 1;
+  if (drawing && !o_.dtSet) {
+    owed_ = std::min(owed_ + elapsed, kMaxStepsPerDraw * step);
+    steps = static_cast<int>(owed_ / step);
+    owed_ -= steps * step;
+  } else {
+    owed_ = 0;
+  }
+  bool goOn = true;
+  for (int i = 0; i < steps && goOn; ++i) {
+    ++frame_;
+    const bool last = i + 1 == steps || (o_.framesSet && frame_ >= o_.frames);
+    goOn = host_.runFrame(frame_, step, last || host_.wantsScreenshot(frame_));
+    // Screenshots read the back buffer before the swap.
+    if (!host_.afterFrame(frame_)) return false;
+    if (o_.framesSet && frame_ >= o_.frames) goOn = false;
+  }
+  // A display frame the clock owed no step still shows the game (a 144 Hz display).
+  if (steps == 0) sm_->drawScene();
   if (drawing) view_->swapBuffers();
-  if (!goOn || view_->windowShouldClose()) return false;
-  return !(o_.framesSet && frame_ >= o_.frames);
+  return goOn && !view_->windowShouldClose();
 }
 
 void WindowRun::waitForNextFrame(Uint64 frameStart, bool drawing) {

@@ -42,6 +42,13 @@ lifecycle_test() {
     ./scripts/lifecycle_check.sh build/hosts/qarvo build/lifecycle-test
 }
 stage "life cycle in the window under Xvfb" lifecycle_test
+# A window session driven by the mouse into a battle, recorded, replayed headless: the same
+# last dump.
+replay_test() {
+  env -u SDL_VIDEODRIVER -u EGL_PLATFORM xvfb-run -a -s "-screen 0 800x900x24" \
+    ./scripts/replay_check.sh build/hosts/qarvo build/replay-test
+}
+stage "window session replayed headless" replay_test
 
 if [ -x fuzz/run_all.sh ]; then
   stage "fuzzers" ./fuzz/run_all.sh

@@ -139,7 +139,7 @@ void SceneManager::runOnMainThread(std::function<void()> task) {
   tasks_.push_back(std::move(task));
 }
 
-void SceneManager::step(float dt) {
+void SceneManager::step(float dt, bool draw) {
   if (!animating_) return;
   applyPendingScene();
   {
@@ -149,7 +149,7 @@ void SceneManager::step(float dt) {
   for (auto& task : runningTasks_) task();
   runningTasks_.clear();
   if (!paused_) scheduler_->update(dt);
-  drawScene();
+  if (draw) drawScene();
   AutoreleasePool::current().drain();
   ++frames_;
   totalTime_ += dt;

@@ -69,7 +69,10 @@ class SceneManager {
   // --- the frame ------------------------------------------------------------------------
   // One frame: pending scene switch, main-thread tasks, scheduler and actions (unless
   // paused), drawing into the renderer (if set), auto-release pool drain.
-  void step(float dt);
+  void step(float dt) { step(dt, true); }
+  // The same, drawing only when `draw`: a host that runs several logic frames for one
+  // display frame draws the last of them.
+  void step(float dt, bool draw);
   // Draws the running scene into the renderer (a no-op without one).
   void drawScene();
   // Thread-safe: queued and run on the main thread at the start of the next step (also
