@@ -60,7 +60,12 @@ int runHeadless(Host& host) {
       std::fprintf(stderr, "qarvo: no offscreen GL; drawing with the null renderer\n");
     }
   }
-  if (!gl) renderer->setBackend(std::make_unique<qe::NullBackend>());
+  if (!gl) {
+    // Nothing is drawn, so the pictures need not be held: a null run weighs what the game does.
+    auto null = std::make_unique<qe::NullBackend>();
+    null->setKeepTextureContents(false);
+    renderer->setBackend(std::move(null));
+  }
   // What a phone may do to an app in the background: the context goes with all it held,
   // and a new one comes.
   host.setGlRemaker([&gl, renderer] {

@@ -100,8 +100,10 @@ uint32_t NullBackend::createTexture(int width, int height, const uint8_t* rgba, 
   t.width = width;
   t.height = height;
   t.params = params;
-  t.rgba.assign(size_t(width) * size_t(height) * 4, 0);
-  if (rgba) std::memcpy(t.rgba.data(), rgba, t.rgba.size());
+  if (keepTextureContents_) {
+    t.rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    if (rgba) std::memcpy(t.rgba.data(), rgba, t.rgba.size());
+  }
   record("createTexture " + std::to_string(id) + " " + std::to_string(width) + "x" + std::to_string(height));
   return id;
 }
@@ -110,6 +112,7 @@ void NullBackend::updateTexture(uint32_t tex, int x, int y, int width, int heigh
   auto it = textures_.find(tex);
   if (it == textures_.end() || !rgba) return;
   Texture& t = it->second;
+  if (t.rgba.empty()) height = 0;  // contents not kept
   for (int row = 0; row < height; ++row) {
     if (y + row < 0 || y + row >= t.height) continue;
     for (int col = 0; col < width; ++col) {

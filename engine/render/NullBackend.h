@@ -53,6 +53,9 @@ class NullBackend : public RenderBackend {
   const std::vector<Command>& commands() const { return commands_; }
   void clearRecords();
   void setKeepHistory(bool keep) { keepHistory_ = keep; }
+  // Off: textures keep their size and parameters but not their texels (Texture::rgba stays
+  // empty), so a run that only needs the game's behaviour does not hold every picture.
+  void setKeepTextureContents(bool keep) { keepTextureContents_ = keep; }
   // Number of recorded calls whose text starts with `prefix`.
   size_t countCalls(const std::string& prefix) const;
 
@@ -115,6 +118,7 @@ class NullBackend : public RenderBackend {
   std::vector<Draw> draws_;
   std::vector<Command> commands_;
   bool keepHistory_ = false;
+  bool keepTextureContents_ = true;
   std::string failProgram_;
 
   uint32_t nextId_ = 1;

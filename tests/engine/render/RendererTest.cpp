@@ -370,3 +370,20 @@ TEST_F(RendererNull, CameraMapsTheDesignPlaneOntoPixels) {
     EXPECT_LT(std::abs(clip.z / clip.w), 1.0f) << z;
   }
 }
+
+// The headless host's null renderer holds no texels: sizes stay, contents and updates go.
+TEST(NullBackendContents, TexturesWithoutContentsKeepTheirSizeAndTakeUpdatesHarmlessly) {
+  NullBackend b;
+  b.setKeepTextureContents(false);
+  const std::vector<uint8_t> px(16 * 8 * 4, 200);
+  const uint32_t id = b.createTexture(16, 8, px.data(), TextureParams{});
+  ASSERT_NE(b.texture(id), nullptr);
+  EXPECT_EQ(b.texture(id)->width, 16);
+  EXPECT_EQ(b.texture(id)->height, 8);
+  EXPECT_TRUE(b.texture(id)->rgba.empty());
+  b.updateTexture(id, 2, 2, 4, 4, px.data());
+  EXPECT_TRUE(b.texture(id)->rgba.empty());
+  b.setKeepTextureContents(true);
+  const uint32_t kept = b.createTexture(16, 8, px.data(), TextureParams{});
+  EXPECT_EQ(b.texture(kept)->rgba, px);
+}
