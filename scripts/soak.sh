@@ -89,14 +89,15 @@ grep '^E/' "$log" | sort | uniq -c | sort -rn | head -10 | sed 's/^/    /'
 echo "  battles ended:      $((won + lost)) ($won won, $lost lost); by level: ${levels:-none}"
 echo "  battles not ended:  $stuck"
 grep -E 'did not end' "$log" | head -5 | sed 's/^/    /'
-awk -F'\t' 'NR > 1 && $2 >= 1 && !base {base = $3; at = $1}
+awk -F'\t' 'NR > 1 && $2 >= 1 && !base {base = $3; basehwm = $4; at = $1}
   NR > 1 && base && $3 > top {top = $3}
   NR > 1 {last = $3; hwm = $4; end = $1; n = NR - 1}
   END {
     if (!n) { print "  memory:             no samples"; exit }
     if (base) printf "  memory (resident):  %.1f MB when the first battle ended (%d s), %.1f MB at the end (%d s), %+.1f MB; highest after the first battle %.1f MB (%+.1f MB)\n", base / 1024, at, last / 1024, end, (last - base) / 1024, top / 1024, (top - base) / 1024
     else printf "  memory (resident):  %.1f MB at the end (%d s); no battle ended\n", last / 1024, end
-    printf "  peak resident:      %.1f MB\n", hwm / 1024
+    if (base) printf "  peak resident:      %.1f MB when the first battle ended, %.1f MB at the end (%+.1f MB)\n", basehwm / 1024, hwm / 1024, (hwm - basehwm) / 1024
+    else printf "  peak resident:      %.1f MB\n", hwm / 1024
   }' "$mem"
 echo "  files:              $log, $mem"
 

@@ -1,5 +1,6 @@
 #include "battle/PauseGameDialogLayer.h"
 
+#include "screens/MenuNavigation.h"
 #include "screens/HelloWorld.h"
 #include "battle/MainScen.h"
 #include "engine/2d/Menu.h"
@@ -98,7 +99,7 @@ void PauseGameDialogLayer::onEnter() {
 void PauseGameDialogLayer::homeMenuItemCallback(qe::Ref*) {
   keepUntilFrameEnd(this);
   auto* sm = qe::SceneManager::getInstance();
-  if (qe::Scene* scene = HelloWorld::createScene()) sm->replaceScene(scene);
+  menu::replaceWith(HelloWorld::createScene(), "HelloWorld");
   sm->resume();
 }
 
@@ -111,7 +112,7 @@ void PauseGameDialogLayer::resumeMenuItemCallback(qe::Ref*) {
 void PauseGameDialogLayer::retyMenuItemCallback(qe::Ref*) {
   keepUntilFrameEnd(this);
   auto* sm = qe::SceneManager::getInstance();
-  if (qe::Scene* scene = MainScen::createScene()) sm->replaceScene(scene);
+  menu::replaceWith(MainScen::createScene(), "MainScen");
   sm->resume();
   removeFromParentAndCleanup(true);
 }

@@ -1,5 +1,6 @@
 #include "screens/GameOverLayer.h"
 
+#include "screens/MenuNavigation.h"
 #include "battle/MainScen.h"
 #include "engine/scene/SceneManager.h"
 
@@ -8,5 +9,5 @@ GameOverLayer* GameOverLayer::create(int score) { return qe::createWithInit<Game
 ResultScreen::Look GameOverLayer::look() const { return {"star_menu.png", "star1_menu.png", "end.png", false}; }
 
 void GameOverLayer::playAgainScene() {
-  if (qe::Scene* battle = MainScen::createScene()) qe::SceneManager::getInstance()->replaceScene(battle);
+  menu::replaceWith(MainScen::createScene(), "MainScen");
 }

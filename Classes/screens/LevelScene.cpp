@@ -192,7 +192,7 @@ void LevelSelectPage::startgame_callback() {
   GameLayer::isDie = false;
   // The loading screen preloads once per run; later battles start at once.
   qe::Scene* next = LoadingScene::audioloaded ? MainScen::createScene() : LoadingScene::createScene();
-  if (next) qe::SceneManager::getInstance()->replaceScene(next);
+  menu::replaceWith(next, LoadingScene::audioloaded ? "MainScen" : "LoadingScene");
 }
 
 // ---------------------------------------------------------------------------------------

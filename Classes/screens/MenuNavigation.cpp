@@ -18,13 +18,16 @@ qe::Scene* sceneWith(qe::Node* layer) {
 
 bool fadeTo(qe::Node* layer, const char* what) {
   qe::Scene* scene = sceneWith(layer);
-  auto* fade = scene ? qe::TransitionFadeTiles::create(kFadeSeconds, scene) : nullptr;
-  if (!fade) {
+  return replaceWith(scene ? qe::TransitionFadeTiles::create(kFadeSeconds, scene) : nullptr, what);
+}
+
+bool replaceWith(qe::Scene* scene, const char* what) {
+  if (!scene) {
     // A blank scene would strand the player; staying on this screen keeps the way back.
     qe::log(qe::LogPriority::Error, kLogTag, "cannot build the screen %s: staying here", what);
     return false;
   }
-  qe::SceneManager::getInstance()->replaceScene(fade);
+  qe::SceneManager::getInstance()->replaceScene(scene);
   return true;
 }
 

@@ -23,6 +23,9 @@ qe::Scene* sceneWith(qe::Node* layer);
 bool fadeTo(qe::Node* layer, const char* what);
 // The way back from every side screen: a new main menu behind the tiled fade.
 bool fadeToMainMenu();
+// Replaces the running scene by `scene` (no transition of its own). A null scene (it could
+// not be built) logs an error naming `what` and leaves the current screen be.
+bool replaceWith(qe::Scene* scene, const char* what);
 
 // Touch phases other than "ended": the full form names them ("on began", "on moved",
 // "on canceled"), the short form logs "impossible" for each; both log "impossible" for a

@@ -7,6 +7,7 @@
 #include "craft/GameEntity.h"
 #include "battle/GameLayer.h"
 #include "screens/HelloWorld.h"
+#include "screens/MenuNavigation.h"
 #include "ads/MOGOAd.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Menu.h"
@@ -174,7 +175,7 @@ void ResultScreen::menu_backtomenu() {
     forgetPoolReference(bullets.at(static_cast<size_t>(i)));
   }
   bullets.clear();
-  if (qe::Scene* menu = HelloWorld::createScene()) qe::SceneManager::getInstance()->replaceScene(menu);
+  menu::replaceWith(HelloWorld::createScene(), "HelloWorld");
 }
 
 void ResultScreen::menu_playagain() {
