@@ -50,6 +50,18 @@ replay_test() {
 }
 stage "window session replayed headless" replay_test
 
+# The phone's layout (the game as the library SDL's activity loads), built and started the
+# way the activity starts it, so the Android branch of the build cannot rot unseen here.
+android_layout() {
+  local b=build-android-layout
+  cmake -S . -B $b -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQARVO_ANDROID_LAYOUT=ON >/dev/null &&
+    cmake --build $b -j"$JOBS" &&
+    $b/hosts/qarvo_launch $b/hosts/libmain.so --headless --assets build/assets --data-dir $b/data \
+      --start MainScen --frames 120 --screenshot 120:$b/frame.png >$b/run.log 2>&1 &&
+    [ -s $b/frame.png ]
+}
+stage "Android layout: libmain.so built and launched" android_layout
+
 if [ -x fuzz/run_all.sh ]; then
   stage "fuzzers" ./fuzz/run_all.sh
 fi

@@ -4,11 +4,21 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string>
+
+#ifdef __ANDROID__
+#include <android/log.h>
+#endif
 
 namespace qe {
 namespace {
 
 void defaultSink(LogPriority p, std::string_view tag, std::string_view msg) {
+#ifdef __ANDROID__
+  // The phone's own log (logcat); the priorities are its numbers.
+  __android_log_write(static_cast<int>(p), std::string(tag).c_str(), std::string(msg).c_str());
+  return;
+#endif
   std::fprintf(stderr, "%c/%.*s: %.*s\n", logPriorityLetter(p), static_cast<int>(tag.size()), tag.data(),
                static_cast<int>(msg.size()), msg.data());
 }
