@@ -13,6 +13,12 @@ std::unique_ptr<FileUtils>& instance() {
   return p;
 }
 
+#ifdef __ANDROID__
+constexpr bool kPackagedAssets = true;
+#else
+constexpr bool kPackagedAssets = false;
+#endif
+
 // Files are opened through SDL's RWops: plain files here, and on the phone a relative name
 // is read from the package's assets, which have no path the C library could open or stat.
 // A folder is refused by stat first (stdio would open one here); a name stat does not know
@@ -20,6 +26,9 @@ std::unique_ptr<FileUtils>& instance() {
 bool isRegularFile(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode);
+  // Only the phone's relative names can be where stat does not look; elsewhere a miss is a
+  // miss, and asking SDL would only leave an error string behind on the asking thread.
+  if (!kPackagedAssets || path.empty() || path[0] == '/') return false;
   SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
   if (!rw) return false;
   SDL_RWclose(rw);
