@@ -34,7 +34,7 @@ for name in fuzz_tmx fuzz_bmfont fuzz_layout fuzz_obj fuzz_c3b fuzz_plist fuzz_s
       find "$ASSETS" -name "$pat" -size -64k -exec cp -n {} "$corpus/" \; 2>/dev/null || true
     done
   fi
-  if [ "$name" = fuzz_settings ]; then QARVO_FUZZ_SEED_OUT="$corpus" "$BUILD/fuzz/$name"; fi
+  case $name in fuzz_settings | fuzz_image) QARVO_FUZZ_SEED_OUT="$corpus" "$BUILD/fuzz/$name" ;; esac
   echo "fuzz: $name for ${SECONDS_PER_TARGET}s ($(ls "$corpus" | wc -l) inputs in the corpus)"
   if ! "$BUILD/fuzz/$name" -max_total_time="$SECONDS_PER_TARGET" -max_len=65536 -timeout=10 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$BUILD/artifacts/$name-" \
