@@ -4,11 +4,13 @@
 //
 // Two holders: Image keeps its pixels in a vector, for code that reads or edits them;
 // DecodedImage keeps the decoder's own buffer, for a texture upload that frees it right
-// after. Every buffer of a decode from 64 KiB up (the decoder's work space and the pixels)
-// is mapped from the system on its own and unmapped when freed: through the C heap, each
-// freed image would leave a hole that the program's smaller allocations reuse piecemeal,
-// so the heap could not shrink again, and the allocator's rising mmap threshold would pull
-// later large blocks (the GL driver's texture storage among them) into that heap too.
+// after. PNG is read with libpng and JPEG with libjpeg-turbo. Every buffer of a decode from
+// 64 KiB up (the pixels, and libpng's work space; libjpeg keeps its own, a few rows for a
+// sequential file) is mapped from the system on its own and unmapped when freed: through
+// the C heap, each freed image would leave a hole that the program's smaller allocations
+// reuse piecemeal, so the heap could not shrink again, and the allocator's rising mmap
+// threshold would pull later large blocks (the GL driver's texture storage among them) into
+// that heap too.
 #include <cstddef>
 #include <cstdint>
 #include <string>

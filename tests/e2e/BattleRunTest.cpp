@@ -95,6 +95,10 @@ TEST(BattleRun, PilotMeetsTheBossAtSixtyFiveSecondsAndTheBattleEndsOnItsResultSc
 // Level 3 on seed 6: the boss's turns used to lift it 70 points each until the player's shots
 // could no longer reach it (over 4000 points up by 1000 s), and the battle never ended.
 TEST(BattleRun, ABossFightOnSeedSixEndsWithTheBossInReach) {
+#ifdef QARVO_SANITIZE
+  // 1000 s of play take over three minutes there; the other battles cover its code.
+  GTEST_SKIP() << "too long for the sanitizer build";
+#endif
   TempDir dir;
   auto r = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--start", "MainScen", "--set",
                          "disLeve=3", "--seed", "6", "--frames", "60000", "--dump", "every:600"});
