@@ -21,6 +21,7 @@
 #include "InputMap.h"
 #include "Platform.h"
 #include "Run.h"
+#include "WindowMode.h"
 #include "WindowSize.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -92,6 +93,7 @@ void checkCanOpenWindow(const Options& o) {
 
 void startSdl() {
   setPlatformHints();
+  WindowMode::nameWindowsForTheDesktop();
   // A touch screen's fingers arrive as fingers only, the mouse only as the mouse.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -171,6 +173,7 @@ class WindowRun {
 
   Host& host_;
   const Options& o_;
+  std::unique_ptr<WindowMode> mode_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool vsync_ = false;
@@ -207,13 +210,15 @@ void keepGlDriverLoaded() {
 #endif
 
 void WindowRun::openWindowAndContext() {
-  window_ = SDL_CreateWindow("Qarvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                             SDL_WINDOW_OPENGL | platformWindowFlags() | SDL_WINDOW_ALLOW_HIGHDPI);
+  mode_ = std::make_unique<WindowMode>(host_.dataDir(), kWidth, kHeight);
+  window_ = SDL_CreateWindow("Qarvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, mode_->width(), mode_->height(),
+                             SDL_WINDOW_OPENGL | platformWindowFlags() | mode_->windowFlags() | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     std::string why = SDL_GetError();
     SDL_Quit();
     throw HostError{kExitEnvironment, "cannot open the window: " + why + " (try --headless)"};
   }
+  mode_->attach(window_);
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     std::string why = SDL_GetError();
@@ -306,7 +311,7 @@ void WindowRun::launchGame() {
     SDL_SetWindowTitle(window_, title.c_str());
     if (rect.size.width >= 1 && rect.size.height >= 1) {
       const PixelSize to = fitPoints({static_cast<int>(rect.size.width), static_cast<int>(rect.size.height)});
-      SDL_SetWindowSize(window_, to.width, to.height);
+      mode_->applyGameWish(to.width, to.height);
     }
     view_->syncFrameSize();
     return view_;
@@ -370,6 +375,8 @@ void WindowRun::handleWindowEvent(const SDL_WindowEvent& e, bool& quit) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_RESTORED: host_.enterForeground(); break;
     case SDL_WINDOWEVENT_CLOSE: quit = true; break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_MOVED: mode_->fitOnceFramed(); break;
   }
 }
 
@@ -416,6 +423,10 @@ void WindowRun::handleFinger(const SDL_Event& ev) {
 }
 
 void WindowRun::handleKey(const SDL_KeyboardEvent& k) {
+  if (isFullscreenToggle(k.keysym.sym, k.keysym.mod)) {
+    if (k.type == SDL_KEYDOWN && !k.repeat) mode_->toggleFullscreen();
+    return;
+  }
   if (k.repeat) return;  // held keys repeat in the game's own per-frame update
   int code = keyCode(k.keysym.sym);
   bool down = k.type == SDL_KEYDOWN;
@@ -540,6 +551,7 @@ void WindowRun::remakeGlObjects() {
 }
 
 int WindowRun::shutdown() {
+  mode_->save();
   shutdownEngine(host_);
   const int code = host_.exitCode();
   viewRef_.reset();

@@ -1,7 +1,5 @@
 #include "WindowState.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -58,13 +56,6 @@ bool saveWindowState(const std::string& path, const WindowState& s) {
     return false;
   }
   return true;
-}
-
-void fitWindowSize(int& w, int& h, int maxW, int maxH) {
-  if (w <= maxW && h <= maxH) return;
-  double k = std::min(double(std::max(maxW, 1)) / w, double(std::max(maxH, 1)) / h);
-  w = std::max(1, int(std::floor(w * k)));
-  h = std::max(1, int(std::floor(h * k)));
 }
 
 }  // namespace qarvo_host

@@ -18,8 +18,5 @@ std::string windowStatePath(const std::string& dir);
 WindowState loadWindowState(const std::string& path);
 // Replaces the file atomically; false when it could not be written.
 bool saveWindowState(const std::string& path, const WindowState& state);
-// Shrinks `w` x `h`, keeping its shape, until it fits in `maxW` x `maxH`; a size that fits
-// is left alone.
-void fitWindowSize(int& w, int& h, int maxW, int maxH);
 
 }  // namespace qarvo_host

@@ -49,6 +49,12 @@ replay_test() {
     ./scripts/replay_check.sh build/hosts/qarvo build/replay-test
 }
 stage "window session replayed headless" replay_test
+# Full screen and the remembered window size, with a window manager as a desktop has one.
+window_mode_test() {
+  env -u SDL_VIDEODRIVER -u EGL_PLATFORM xvfb-run -a -s "-screen 0 800x900x24" \
+    ./scripts/window_mode_check.sh build/hosts/qarvo build/window-mode-test
+}
+stage "full screen and window memory under Xvfb" window_mode_test
 
 # The phone's layout (the game as the library SDL's activity loads), built and started the
 # way the activity starts it, so the Android branch of the build cannot rot unseen here.

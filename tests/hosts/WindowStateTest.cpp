@@ -1,5 +1,5 @@
-// The host's memory of its window: a size that no longer fits the display shrinks to fit,
-// keeping its shape; the file survives a round trip and a damaged one is no state at all.
+// The host's memory of its window: the file survives a round trip, and a damaged one is no
+// state at all (the default size, windowed).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,25 +11,6 @@
 namespace {
 
 using namespace qarvo_host;
-
-TEST(WindowState, ASizeThatDoesNotFitShrinksKeepingItsShape) {
-  struct Case { int w, h, maxW, maxH, wantW, wantH; };
-  const Case cases[] = {
-      {506, 760, 1920, 1080, 506, 760},    // fits: left alone
-      {800, 900, 800, 900, 800, 900},      // exactly the display
-      {1200, 1800, 800, 900, 600, 900},    // from a larger display: height decides
-      {2000, 500, 800, 900, 800, 200},     // wide: width decides
-      {1000, 700, 800, 900, 800, 560},     // only the width is too large
-      {506, 760, 1366, 700, 466, 700},     // the default size on a short laptop screen
-      {30000, 2, 800, 600, 800, 1},        // never below one point
-  };
-  for (const Case& c : cases) {
-    int w = c.w, h = c.h;
-    fitWindowSize(w, h, c.maxW, c.maxH);
-    EXPECT_EQ(w, c.wantW) << c.w << "x" << c.h << " in " << c.maxW << "x" << c.maxH;
-    EXPECT_EQ(h, c.wantH) << c.w << "x" << c.h << " in " << c.maxW << "x" << c.maxH;
-  }
-}
 
 TEST(WindowState, RoundTripAndDamagedFiles) {
   namespace fs = std::filesystem;
