@@ -73,10 +73,18 @@ void WindowMode::fitOpenWindow() {
 void WindowMode::attach(SDL_Window* window) {
   window_ = window;
   if (!state_.fullscreen) fitOpenWindow();
+  SDL_GetWindowSize(window_, &openedW_, &openedH_);
 }
 
 void WindowMode::fitOnceFramed() {
   if (framed_ || !window_ || isFullscreen(window_)) return;
+  // Only the size it opened with: once anyone else has sized the window, it is theirs.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w != openedW_ || h != openedH_) {
+    framed_ = true;
+    return;
+  }
   fitOpenWindow();
 }
 

@@ -43,7 +43,8 @@ class WindowMode {
   bool remembered_ = false;
   WindowState state_;  // the size is the windowed one, also while in full screen
   SDL_Window* window_ = nullptr;
-  bool framed_ = false;  // the fit has counted the window's frame in
+  bool framed_ = false;  // the fit has counted the window's frame in (or need not any more)
+  int openedW_ = 0, openedH_ = 0;
 };
 
 }  // namespace qarvo_host
