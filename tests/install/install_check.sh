@@ -73,7 +73,9 @@ cd "$T/elsewhere" || fail "cd"
 QARVO=$T/moved/bin/qarvo
 run() { env -u XDG_DATA_HOME HOME="$T/home" EGL_PLATFORM=surfaceless SDL_AUDIODRIVER=dummy "$@"; }
 [ "$(run "$QARVO" --version)" = "qarvo $VERSION" ] || fail "--version says '$(run "$QARVO" --version)'"
-run "$QARVO" --help | head -1 | grep -q "qarvo $VERSION" || fail "--help does not name the version"
+# Read whole, not through a pipe that closes early (a SIGPIPE would fail it under pipefail).
+help=$(run "$QARVO" --help)
+[[ "${help%%$'\n'*}" == *"qarvo $VERSION"* ]] || fail "--help does not name the version: ${help%%$'\n'*}"
 run "$QARVO" --headless --frames 60 --screenshot "60:$T/installed.png" --log-file "$T/run.log" \
   >"$T/run.out" 2>&1 || { cat "$T/run.out"; fail "the installed game did not run"; }
 [ "$(identify -format '%m %wx%h' "$T/installed.png")" = "PNG 640x960" ] || fail "screenshot: $(identify "$T/installed.png")"
