@@ -27,6 +27,18 @@ bool turretHitSquare(qe::Vec2 local) {
   return true;
 }
 
+void Turret::becomeTurret(qe::Node* model, qe::Node* barrel) {
+  _Model = model;
+  _barrel = barrel;
+  _type = kTank;
+  _HP = turretHitPoints();
+  _radius = 40;
+  _score = 10;
+  _alive = true;
+}
+
+bool Turret::iscollsion(qe::Vec2 position) { return turretHitSquare(convertToNodeSpace(position)); }
+
 Tank_1* Tank_1::create() { return qe::createWithInit<Tank_1>(); }
 
 bool Tank_1::init() {
@@ -37,17 +49,9 @@ bool Tank_1::init() {
   qe::Sprite3D* barrel = turretPart("pao1.obj", "paotop.jpg");
   if (!barrel) return false;
   addChild(barrel, -7);
-  _Model = base;
-  _barrel = barrel;
-  _type = kTank;
-  _HP = turretHitPoints();
-  _radius = 40;
-  _score = 10;
-  _alive = true;
+  becomeTurret(base, barrel);
   return true;
 }
-
-bool Tank_1::iscollsion(qe::Vec2 position) { return turretHitSquare(convertToNodeSpace(position)); }
 
 Tank_H* Tank_H::create() { return qe::createWithInit<Tank_H>(); }
 
@@ -65,14 +69,7 @@ bool Tank_H::init() {
   const qe::Size baseSize = base->getContentSize();
   barrel->setPosition(qe::Vec2(0.3f * baseSize.width, 0.32f * baseSize.height));
   addChild(barrel);
-  _Model = base;
-  _barrel = barrel;
-  _type = kTank;
-  _HP = turretHitPoints();
-  _radius = 40;
-  _score = 10;
-  _alive = true;
+  becomeTurret(base, barrel);
   return true;
 }
 
-bool Tank_H::iscollsion(qe::Vec2 position) { return turretHitSquare(convertToNodeSpace(position)); }

@@ -7,26 +7,29 @@
 // space: (-50,-50)..(50,50), edges included. A hit writes its local point to the debug log.
 bool turretHitSquare(qe::Vec2 local);
 
-class Tank_1 : public AirCraft {
+// What both kinds are in a battle: a turret's code, hit points (from the stored level),
+// reach and score, its barrel, and its hit test for a point in the battle layer's space:
+// the square (-50,-50)..(50,50) of the turret's own node space, edges included.
+class Turret : public AirCraft {
  public:
-  static Tank_1* create();
-  bool init() override;
-  // Hit test for a point in the battle layer's space: the square (-50,-50)..(50,50) of
-  // the turret's own node space, edges included.
   bool iscollsion(qe::Vec2 position);
   qe::Node* getBarrel() const { return _barrel; }
+
+ protected:
+  void becomeTurret(qe::Node* model, qe::Node* barrel);
 
  private:
   qe::Node* _barrel = nullptr;
 };
 
-class Tank_H : public AirCraft {
+class Tank_1 : public Turret {
+ public:
+  static Tank_1* create();
+  bool init() override;
+};
+
+class Tank_H : public Turret {
  public:
   static Tank_H* create();
   bool init() override;
-  bool iscollsion(qe::Vec2 position);
-  qe::Node* getBarrel() const { return _barrel; }
-
- private:
-  qe::Node* _barrel = nullptr;
 };

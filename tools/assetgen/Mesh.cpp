@@ -25,8 +25,9 @@ V3 normalize(V3 a) {
   return l > 0 ? a * (1 / l) : V3{0, 0, 1};
 }
 
-static V3 faceNormal(const std::vector<V3>& p) {
-  // Newell's method: robust for slightly non-planar polygons.
+// Newell's method: twice the polygon's area along its normal, robust for slightly
+// non-planar polygons.
+static V3 newellNormal(const std::vector<V3>& p) {
   V3 n;
   for (size_t i = 0; i < p.size(); ++i) {
     const V3& a = p[i];
@@ -35,8 +36,10 @@ static V3 faceNormal(const std::vector<V3>& p) {
     n.y += (a.z - b.z) * (a.x + b.x);
     n.z += (a.x - b.x) * (a.y + b.y);
   }
-  return normalize(n);
+  return n;
 }
+
+static V3 faceNormal(const std::vector<V3>& p) { return normalize(newellNormal(p)); }
 
 static V3 centroid(const std::vector<V3>& p) {
   V3 c;
@@ -45,14 +48,7 @@ static V3 centroid(const std::vector<V3>& p) {
 }
 
 static bool degenerate(const std::vector<V3>& p) {
-  V3 n;
-  for (size_t i = 0; i < p.size(); ++i) {
-    const V3& a = p[i];
-    const V3& b = p[(i + 1) % p.size()];
-    n.x += (a.y - b.y) * (a.z + b.z);
-    n.y += (a.z - b.z) * (a.x + b.x);
-    n.z += (a.x - b.x) * (a.y + b.y);
-  }
+  const V3 n = newellNormal(p);
   return dot(n, n) < 1e-8f;
 }
 
