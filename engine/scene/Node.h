@@ -182,7 +182,7 @@ class Node : public Ref {
   void schedule(void (T::*fn)(float), float interval = 0.f, unsigned repeat = Scheduler::REPEAT_FOREVER,
                 float delay = 0.f) {
     static_assert(std::is_base_of_v<Node, T>, "schedule a member of a Node subclass");
-    scheduleMember(&invokeMember<T>, static_cast<void*>(static_cast<T*>(this)), interval, repeat, delay,
+    scheduleMember(&ScheduleKey::invoke<T>, static_cast<void*>(static_cast<T*>(this)), interval, repeat, delay,
                    ScheduleKey::of(fn));
   }
   template <class T>
@@ -251,12 +251,6 @@ class Node : public Ref {
   bool isTransformDirty() const { return transformDirty_; }
 
  private:
-  template <class T>
-  static void invokeMember(void* ctx, const ScheduleKey& key, float dt) {
-    void (T::*fn)(float);
-    std::memcpy(&fn, key.member, sizeof(fn));
-    (static_cast<T*>(ctx)->*fn)(dt);
-  }
   void scheduleMember(Scheduler::Invoker inv, void* ctx, float interval, unsigned repeat, float delay,
                       const ScheduleKey& key);
   void insertChild(Node* child, int z);

@@ -52,6 +52,13 @@ struct ScheduleKey {
     std::memcpy(k.member, &fn, sizeof(fn));
     return k;
   }
+  // Calls the member function the key names on `ctx`, a T.
+  template <class T>
+  static void invoke(void* ctx, const ScheduleKey& key, float dt) {
+    void (T::*fn)(float);
+    std::memcpy(&fn, key.member, sizeof(fn));
+    (static_cast<T*>(ctx)->*fn)(dt);
+  }
   bool operator==(const ScheduleKey& o) const {
     return isMember == o.isMember &&
            (isMember ? std::memcmp(member, o.member, sizeof(member)) == 0 : name == o.name);
@@ -94,7 +101,7 @@ class Scheduler {
   // Member function of any class.
   template <class T>
   void schedule(void (T::*fn)(float), T* target, float interval, unsigned repeat, float delay, bool paused) {
-    schedule(&invokeMember<T>, static_cast<void*>(target), static_cast<void*>(target), interval, repeat,
+    schedule(&ScheduleKey::invoke<T>, static_cast<void*>(target), static_cast<void*>(target), interval, repeat,
              delay, paused, ScheduleKey::of(fn));
   }
   template <class T>
@@ -135,13 +142,6 @@ class Scheduler {
   std::vector<Info> describe() const;
 
  private:
-  template <class T>
-  static void invokeMember(void* ctx, const ScheduleKey& key, float dt) {
-    void (T::*fn)(float);
-    std::memcpy(&fn, key.member, sizeof(fn));
-    (static_cast<T*>(ctx)->*fn)(dt);
-  }
-
   struct Timer;
   struct Update;
   struct TargetState;
