@@ -37,8 +37,11 @@ TEST(JniNoClassPath, EveryResolutionFailsCleanly) {
   EXPECT_EQ(t.env, nullptr);
   EXPECT_EQ(Jni::getEnv(), nullptr);
   EXPECT_FALSE(vmRunning());
-  // Nothing asked for Java successfully, so libjvm was never mapped.
+#ifndef QARVO_SANITIZE
+  // Nothing asked for Java successfully, so libjvm was never mapped. (The sanitizer build
+  // links it from the start: LeakSanitizer cannot scan a JVM that came in through dlopen.)
   EXPECT_FALSE(libjvmMapped());
+#endif
 }
 
 class JniTest : public ::testing::Test {
