@@ -158,7 +158,8 @@ class WindowRun {
   void handleKey(const SDL_KeyboardEvent& k);
   void handlePadEvent(const SDL_Event& ev);
   void openPad(int index);
-  // Runs one frame and shows it when `drawing`; false when the run is over.
+  // Runs the logic steps the clock owes and shows the last when `drawing`; false when the
+  // run is over.
   bool stepFrame(bool drawing);
   void waitForNextFrame(Uint64 frameStart, bool drawing);
   void replaceContextAsThePhoneDoes();
