@@ -11,12 +11,18 @@
 using e2e::runHost;
 using e2e::TempDir;
 
+namespace {
+// No Java side: a lost battle's result screen asks it for an ad, which is not what is looked
+// at here, and a JVM under the leak checker of the sanitizer build brings its tracer down.
+const char* const kNoJava[] = {"--java-classpath", ""};
+}  // namespace
+
 TEST(Record, ASessionPlaysAgainFromItsRecordingAndADamagedOneNamesTheLine) {
   TempDir dir;
   const std::string rec = dir.file("session.txt");
   auto session = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--start", "MainScen", "--seed",
                                "7", "--set", "LifeNum=2", "--frames", "1500", "--dump", "500,1500", "--record", rec,
-                               "--data-dir", dir.file("a")});
+                               "--data-dir", dir.file("a"), kNoJava[0], kNoJava[1]});
   ASSERT_EQ(session.exitCode, 0) << session.err;
   const std::string text = e2e::readFile(rec);
   EXPECT_NE(text.find("# seed 7\n"), std::string::npos) << text.substr(0, 300);
@@ -26,13 +32,14 @@ TEST(Record, ASessionPlaysAgainFromItsRecordingAndADamagedOneNamesTheLine) {
 
   auto replay = runHost(dir, {"--headless", "--renderer", "null", "--start", "MainScen", "--seed", "7", "--set",
                               "LifeNum=2", "--frames", "1500", "--dump", "500,1500", "--script", rec, "--data-dir",
-                              dir.file("b")});
+                              dir.file("b"), kNoJava[0], kNoJava[1]});
   ASSERT_EQ(replay.exitCode, 0) << replay.err;
   ASSERT_EQ(replay.dumps.size(), 2u);
   EXPECT_TRUE(replay.out == session.out) << "the replay flew another battle";
   // The touches are what made that battle: without them the same seed flies another.
   auto untouched = runHost(dir, {"--headless", "--renderer", "null", "--start", "MainScen", "--seed", "7", "--set",
-                                 "LifeNum=2", "--frames", "1500", "--dump", "500,1500", "--data-dir", dir.file("d")});
+                                 "LifeNum=2", "--frames", "1500", "--dump", "500,1500", "--data-dir", dir.file("d"),
+                                 kNoJava[0], kNoJava[1]});
   ASSERT_EQ(untouched.exitCode, 0) << untouched.err;
   EXPECT_FALSE(untouched.out == session.out);
 
@@ -50,7 +57,8 @@ TEST(Record, ASessionPlaysAgainFromItsRecordingAndADamagedOneNamesTheLine) {
   }
   ASSERT_GT(bad, 0);
   auto refused = runHost(dir, {"--headless", "--renderer", "null", "--start", "MainScen", "--seed", "7", "--script",
-                               dir.write("damaged.txt", damaged.str()), "--data-dir", dir.file("c")});
+                               dir.write("damaged.txt", damaged.str()), "--data-dir", dir.file("c"),
+                               kNoJava[0], kNoJava[1]});
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_NE(refused.err.find("damaged.txt:" + std::to_string(bad) + ":"), std::string::npos) << refused.err;
 }
