@@ -227,6 +227,10 @@ void Boss::dead() {
   qe::RefPtr<Boss> keep(this);
   EnemyController::showCaseEnemies.eraseObject(this);
   removeFromParentAndCleanup(true);
+  // Out of play for good and in no pool, so the pool's extra reference would keep it for the
+  // rest of the process with nothing able to reach it: one boss leaked for every battle won.
+  // It goes at the frame's end instead, once its own death sequence has finished running.
+  autorelease();
   qe::AudioEngine::getInstance()->stopBackgroundMusic(false);
   GameLayer::isDie = true;
   qe::SettingsStore* store = qe::SettingsStore::getInstance();

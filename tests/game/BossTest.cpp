@@ -203,13 +203,13 @@ TEST_F(BossTest, DeathChainEndsInOneVictoryAndAdvancesTheLevel) {
   scene()->addChild(observer);
   qe::NotificationCentre::getInstance()->addObserver(observer, [&](qe::Ref*) { ++wins; }, "ShowGameWin");
 
-  // A freshly built boss (a pooled one would come back with 10 hit points). The pool keeps
-  // one reference on every boss for the whole process, and dead() relies on it: it takes the
-  // boss off the layer and out of every list, so without this hold the boss is freed at the
-  // end of its own death sequence.
-  qe::RefPtr<Boss> held(Boss::create());
-  Boss* b = held.get();
+  // A freshly built boss carrying the pool's reference, as the wave director's spawn hands it
+  // out; dead() gives that reference up, so the boss is freed once its death has run. The
+  // test's own hold keeps it to look at afterwards.
+  Boss* b = Boss::create();
   ASSERT_NE(b, nullptr);
+  b->retain();  // the pool's
+  qe::RefPtr<Boss> held(b);
   EnemyController::enemies.pushBack(b);
   layer()->addChild(b);
   b->setPosition(240, 960);
@@ -238,6 +238,8 @@ TEST_F(BossTest, DeathChainEndsInOneVictoryAndAdvancesTheLevel) {
   EXPECT_EQ(store()->getIntegerForKey("disLeve"), 4);
   EXPECT_EQ(b->getParent(), nullptr);
   EXPECT_FALSE(EnemyController::showCaseEnemies.contains(b));
+  // Nothing but the test holds it: no pool reference is left to keep it for ever.
+  EXPECT_EQ(b->getReferenceCount(), 1u);
   bool musicStopped = false;
   for (const auto& c : audio()->calls())
     if (c.op == "stopBackgroundMusic" && !c.releaseData) musicStopped = true;
