@@ -25,6 +25,7 @@ TEST_F(StoredValueBoundsTest, StoredValuesAreBoundedWhereTheyAreRead) {
   // The boss's whole death, which ends by storing the next level.
   auto levelAfterAWin = [this] {
     qe::RefPtr<Boss> boss(Boss::create());
+    boss->retain();  // the pool's reference, as a spawned boss carries; its death gives it up
     EnemyController::enemies.pushBack(boss.get());
     layer()->addChild(boss.get());
     boss->hurt(2000);
