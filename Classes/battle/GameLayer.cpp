@@ -175,15 +175,20 @@ void GameLayer::foldClouds() {
   // thing the battle draws on a software rasteriser; folded, they cost a texture read in
   // the ground's pass. They still lie over the ground and its decor, as they did; the
   // turrets now stand above them.
-  std::vector<qe::TMXLayer*> clouds;
+  // Runs every frame: the two maps' layers go in a fixed array, not a new vector.
+  qe::TMXLayer* clouds[2] = {};
+  size_t count = 0;
   for (qe::TMXTiledMap* m : {_currentMap, _nextMap})
     if (m && m->getLayerCount() == 1)
       for (qe::Node* child : m->getChildren())
-        if (auto* layer = dynamic_cast<qe::TMXLayer*>(child)) clouds.push_back(layer);
+        if (auto* layer = dynamic_cast<qe::TMXLayer*>(child)) {
+          clouds[count++] = layer;
+          break;
+        }
   qe::TMXTiledMap* ground = _gameMap ? _gameMap->getTileMap() : nullptr;
   if (!ground) return;
   for (qe::Node* child : ground->getChildren())
-    if (auto* layer = dynamic_cast<qe::TMXLayer*>(child)) layer->setOverlays(clouds);
+    if (auto* layer = dynamic_cast<qe::TMXLayer*>(child)) layer->setOverlays({clouds, count});
 }
 
 void GameLayer::schedulePlayer() {

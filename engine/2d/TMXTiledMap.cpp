@@ -141,19 +141,24 @@ void TMXLayer::unlinkOverlays() {
 
 Texture2D* TMXLayer::getPicture() const { return picture_ ? batches_[0].texture.get() : nullptr; }
 
-void TMXLayer::setOverlays(const std::vector<TMXLayer*>& layers) {
-  std::vector<RefPtr<TMXLayer>> chosen;
+void TMXLayer::setOverlays(std::span<TMXLayer* const> layers) {
+  TMXLayer* chosen[2] = {};
+  size_t count = 0;
   for (TMXLayer* l : layers) {
-    if (chosen.size() == 2) break;
+    if (count == 2) break;
     // One picture for both: the pass samples one overlay texture.
     Texture2D* picture = l && l != this ? l->getPicture() : nullptr;
     if (picture && (picture->hasPremultipliedAlpha() || !picture->hasAlpha()) &&
-        (chosen.empty() || chosen[0]->getPicture() == l->getPicture()))
-      chosen.emplace_back(l);
+        (count == 0 || chosen[0]->getPicture() == picture))
+      chosen[count++] = l;
   }
-  if (chosen == overlays_) return;
+  if (count == overlays_.size() &&
+      std::equal(chosen, chosen + count, overlays_.begin(), [](TMXLayer* a, const RefPtr<TMXLayer>& b) {
+        return a == b.get();
+      }))
+    return;
   unlinkOverlays();
-  overlays_ = std::move(chosen);
+  overlays_.assign(chosen, chosen + count);
   for (auto& o : overlays_) o->foldTargets_.push_back(this);
 }
 

@@ -10,6 +10,7 @@
 // The group's offset is added. Custom properties keep their editor type (int, float,
 // bool, else string).
 #include <string>
+#include <span>
 #include <vector>
 
 #include "engine/2d/TMXParser.h"
@@ -79,7 +80,8 @@ class TMXLayer : public Node {
   // plain white and opaque fold; the others, and all of them while this layer is tinted or
   // translucent, draw themselves as before. At most two, the second over the first. A
   // folded layer keeps its place in the scene; it just submits nothing while folded.
-  void setOverlays(const std::vector<TMXLayer*>& layers);
+  // Called every frame by a scrolling scene, so it allocates only when the choice changes.
+  void setOverlays(std::span<TMXLayer* const> layers);
   const std::vector<RefPtr<TMXLayer>>& getOverlays() const { return overlays_; }
   // True while other layers composite this one: it has some, and every one of them, and
   // this layer, can fold at present (plain white, opaque, visible).

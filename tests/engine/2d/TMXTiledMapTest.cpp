@@ -180,7 +180,8 @@ TEST_F(TMXFoldTest, FoldedCloudsLookAsTheirOwnPassesDid) {
     b->setPosition(place + Vec2(45, 50));
     for (TMXLayer* l : {ground->getLayer("ground"), ground->getLayer("decor")}) l->setOverlays({});
     const PixelBuffer own = renderScene();
-    for (TMXLayer* l : {ground->getLayer("ground"), ground->getLayer("decor")}) l->setOverlays({ca, cb});
+    TMXLayer* clouds[] = {ca, cb};
+    for (TMXLayer* l : {ground->getLayer("ground"), ground->getLayer("decor")}) l->setOverlays(clouds);
     EXPECT_TRUE(ca->isFolded() && cb->isFolded());
     const PixelBuffer folded = renderScene();
     EXPECT_EQ(cb->getDrawnTileCount(), 0u);
