@@ -170,7 +170,7 @@ TEST(BattleRun, WaveClockKeepsItsTicksAtAnyFrameTime) {
     std::string frames;
     for (int k = 1; k <= c.bossTick; ++k) {
       const long due = static_cast<long>(std::ceil(5.0 * k / dt));
-      for (long f = due - 2; f <= due + 1; ++f) frames += (frames.empty() ? "" : ",") + std::to_string(f);
+      for (long f = due - 2; f <= due + 1; ++f) frames.append(frames.empty() ? "" : ",").append(std::to_string(f));
     }
     TempDir dir;
     auto r = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--start", "MainScen", "--seed",

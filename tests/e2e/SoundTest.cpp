@@ -75,7 +75,7 @@ TEST(Sound, MenuMusicTheSwitchTheLoadingScreenAndThePauseButton) {
       {1401, "MainScen", none, none, false},    {1420, "MainScen", none, none, false},
   };
   std::string frames;
-  for (const Checkpoint& c : checks) frames += (frames.empty() ? "" : ",") + std::to_string(c.frame);
+  for (const Checkpoint& c : checks) frames.append(frames.empty() ? "" : ",").append(std::to_string(c.frame));
 
   for (bool isMusic : {false, true}) {
     SCOPED_TRACE(isMusic ? "isMusic true (music off)" : "isMusic false (music on)");
@@ -108,8 +108,8 @@ TEST(Sound, MenuMusicTheSwitchTheLoadingScreenAndThePauseButton) {
 TEST(Sound, BattleEffectsAndTheBossMusicOnItsTick) {
   TempDir dir;
   std::string frames;  // every half second, and the frame before the boss's tick
-  for (int f = 30; f <= 4800; f += 30) frames += (frames.empty() ? "" : ",") + std::to_string(f == 3900 ? 3899 : f) +
-                                                 (f == 3900 ? ",3900" : "");
+  for (int f = 30; f <= 4800; f += 30)
+    frames.append(frames.empty() ? "" : ",").append(std::to_string(f == 3900 ? 3899 : f)).append(f == 3900 ? ",3900" : "");
   auto r = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--start", "MainScen", "--seed", "3",
                          "--set", "LifeNum=40", "--set", "isMusic=true", "--frames", "4800", "--dump", frames});
   ASSERT_EQ(r.exitCode, 0) << r.err;
