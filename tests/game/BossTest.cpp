@@ -146,6 +146,7 @@ TEST_F(BossTest, ABossTakenBackByThePoolComesBackWhole) {
   qe::RefPtr<Boss> held(Boss::create());
   Boss* b = held.get();
   ASSERT_NE(b, nullptr);
+  b->retain();  // the extra reference a spawned boss carries, which keeps it in the pool later
   EnemyController::enemies.pushBack(b);
   layer()->addChild(b);
   b->setPosition(240, 960);
