@@ -134,6 +134,11 @@ void storeCoins() {
 }
 }  // namespace
 
+void MainScen::onEnter() {
+  Layer::onEnter();
+  releaseFrontEndTextures();
+}
+
 void MainScen::onExit() {
   storeCoins();
   Layer::onExit();

@@ -27,6 +27,8 @@ class MainScen : public qe::Layer {
   static qe::Scene* createScene();
   static MainScen* create();
   bool init() override;
+  // The screens left for this battle are gone by now: their textures are let go.
+  void onEnter() override;
   // Stores the coin balance: a battle left through the pause dialog keeps its coins even
   // if the program ends before the next battle or purchase stores them.
   void onExit() override;

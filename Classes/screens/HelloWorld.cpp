@@ -1,5 +1,7 @@
 #include "screens/HelloWorld.h"
 
+#include <algorithm>
+
 #include "screens/Cj.h"
 #include "screens/LevelScene.h"
 #include "screens/LicenseLayer.h"
@@ -7,7 +9,10 @@
 #include "screens/MenuNavigation.h"
 #include "screens/SUpgrade.h"
 #include "screens/Setting.h"
+#include "engine/2d/Sprite.h"
 #include "engine/base/Log.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/LayoutReader.h"
@@ -23,7 +28,23 @@ Button* findButton(qe::Node* root, const char* name) {
   return b;
 }
 
+void collectPictures(qe::Node* node, std::vector<std::string>& files) {
+  if (auto* sprite = dynamic_cast<qe::Sprite*>(node)) {
+    qe::Texture2D* t = sprite->getTexture();
+    if (t && !t->getPath().empty() && std::find(files.begin(), files.end(), t->getPath()) == files.end())
+      files.push_back(t->getPath());
+  }
+  for (qe::Node* child : node->getChildren()) collectPictures(child, files);
+}
+
 }  // namespace
+
+std::vector<std::string> HelloWorld::s_pictures;
+
+void HelloWorld::preloadPictures() {
+  auto* cache = qe::TextureCache::getInstance();
+  for (const std::string& file : s_pictures) cache->addImageAsync(file, nullptr);
+}
 
 qe::Scene* HelloWorld::createScene() { return menu::sceneWith(HelloWorld::create()); }
 
@@ -35,6 +56,8 @@ bool HelloWorld::init() {
   if (!root) return false;
   addChild(root);
   initMenu(root);
+  s_pictures.clear();
+  collectPictures(root, s_pictures);
 
   struct Hook {
     const char* name;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/GameResources.h"
 #include "craft/BigDude.h"
 #include "craft/Boss.h"
 #include "craft/Bullets.h"
@@ -32,14 +33,6 @@ int LoadingScene::m_curPreload_Missile_count = 0;
 int LoadingScene::m_curPreload_Boss_count = 0;
 
 namespace {
-
-// Everything the first battle draws, warmed in this order.
-const char* const kBattleTextures[LoadingScene::kTextureCount] = {
-    "boss.png",    "11hao.jpg",    "groundLevel.jpg", "bullets.png",   "b01.png",
-    "coin2.jpg",   "daodan0.png",  "footbal.png",     "streak.png",    "Fuse_B.jpg",
-    "Fusela1.jpg", "Fuselage.jpg", "mtbuu.JPG",       "paotop.jpg",    "planeG.jpg",
-    "PolyShipPaint.JPG", "tortoise.png", "LPlist.png",
-};
 
 constexpr float kThumbStep = 24;
 

@@ -2,6 +2,7 @@
 // The screen before the first battle of a run: registers the particle definitions, preloads
 // the battle sounds, warms the texture cache in the background behind a progress display
 // and builds the pooled enemies and missiles one per frame, then flips into the battle.
+#include "app/GameResources.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 
@@ -52,7 +53,7 @@ class LoadingScene : public qe::Layer {
   static int m_curPreload_Missile_count;
   static int m_curPreload_Boss_count;
 
-  static constexpr int kTextureCount = 18;
+  static constexpr int kTextureCount = kBattleTextureCount;
 
  private:
   int _loadedCount = 0;

@@ -160,7 +160,11 @@ void ResultScreen::bounce(qe::MenuItemSprite* item, void (ResultScreen::*then)()
                                        qe::ScaleTo::create(0.1f, 1.0f), done));
 }
 
-void ResultScreen::menu_backtomenu_Callback(qe::Ref*) { bounce(_backItem, &ResultScreen::menu_backtomenu); }
+void ResultScreen::menu_backtomenu_Callback(qe::Ref*) {
+  // The menu is built once the bounce is over: its pictures load meanwhile.
+  HelloWorld::preloadPictures();
+  bounce(_backItem, &ResultScreen::menu_backtomenu);
+}
 
 void ResultScreen::menu_playagain_Callback(qe::Ref*) { bounce(_againItem, &ResultScreen::menu_playagain); }
 

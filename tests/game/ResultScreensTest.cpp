@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +19,12 @@
 #include "battle/PauseGameDialogLayer.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Menu.h"
+#include "engine/2d/Sprite.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/NotificationCentre.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transitions.h"
@@ -115,6 +119,49 @@ TEST_P(ResultScreensTest, ControllerBackKeyReturnsToTheMenuAfterTheBounce) {
   EXPECT_EQ(scene(), battleScene.get());
   advance(0.3f);
   EXPECT_TRUE(holds<HelloWorld>(scene()));
+}
+
+// The files the sprites under `node` draw.
+std::set<std::string> texturesDrawnBy(qe::Node* node) {
+  std::set<std::string> files;
+  if (auto* sprite = dynamic_cast<qe::Sprite*>(node))
+    if (sprite->getTexture()) files.insert(sprite->getTexture()->getPath());
+  for (qe::Node* child : node->getChildren()) files.merge(texturesDrawnBy(child));
+  return files;
+}
+
+TEST_P(ResultScreensTest, TheMenusTexturesGoForTheBattleAndAreBackWhenTheMenuShows) {
+  runScene(HelloWorld::createScene());
+  step(2);
+  const std::set<std::string> menu = texturesDrawnBy(scene());
+  ASSERT_FALSE(menu.empty());
+  auto* cache = qe::TextureCache::getInstance();
+  // A craft skin the loading screen warms and no node of this battle holds.
+  qe::Texture2D* warmed = cache->addImage("11hao.jpg");
+  ASSERT_NE(warmed, nullptr);
+  step(1);
+
+  ResultScreen* screen = endBattle(10);
+  ASSERT_NE(screen, nullptr);
+  const std::set<std::string> battle = texturesDrawnBy(scene());
+  for (const std::string& file : menu) {
+    if (!battle.count(file)) {
+      EXPECT_EQ(cache->getTextureForKey(file), nullptr) << file << " stayed cached in the battle";
+    }
+  }
+  EXPECT_EQ(cache->getTextureForKey("11hao.jpg"), warmed);
+
+  // Loaded again in the background while the button bounces, before the menu is built.
+  qe::RefPtr<qe::Scene> battleScene(scene());
+  qe::SceneManager::getInstance()->getEventDispatcher()->dispatchControllerKey(0, ResultScreen::kBackKey, true, 1);
+  cache->waitForWorker();
+  step(2);
+  ASSERT_EQ(scene(), battleScene.get());
+  for (const std::string& file : menu) EXPECT_NE(cache->getTextureForKey(file), nullptr) << file << " not loaded ahead";
+  advance(0.5f);
+  ASSERT_TRUE(holds<HelloWorld>(scene()));
+  EXPECT_EQ(texturesDrawnBy(scene()), menu);
+  for (const std::string& file : menu) EXPECT_NE(cache->getTextureForKey(file), nullptr) << file;
 }
 
 TEST_P(ResultScreensTest, TouchOutsideTheButtonsReachesNothingBelow) {
