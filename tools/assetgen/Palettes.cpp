@@ -53,6 +53,17 @@ const Skin kSkins[] = {
      0xA0A494, 0xE0C040, 0x2A2C26, 0x4E5636, 0xE04A2A, 0xFFC93A, 0xB07A12, 0xE8E8E0, 0x161814, 1},
 };
 
+// Skins whose models show no face large enough on screen to tell a palette of half the size
+// from the full one (compared on screenshots of their battle frames): written at 256 x 256,
+// the same layout in texture coordinates, a quarter of the memory. The emblems, stripes and
+// glass that the other skins' models show large keep the full size, and so does the craft
+// the loading screen shows.
+bool writtenAtHalfSize(const std::string& file) {
+  for (const char* f : {"Fusela1.jpg", "Fuselage.jpg", "mttop.JPG", "boss.png", "daodan0.png", "footbal.png", "pao.jpg"})
+    if (file == f) return true;
+  return false;
+}
+
 std::map<std::string, Image>& painted() {
   static std::map<std::string, Image> m;
   return m;
@@ -128,10 +139,11 @@ void paintSkin(const Skin& s, uint32_t seed) {
         }
     }
   }
-  painted()[s.file] = img;
+  painted()[s.file] = img;  // the craft pictures are drawn from the full size
   std::string f = s.file;
+  const Image out = writtenAtHalfSize(f) ? img.scaledDown(2) : img;
   bool png = f.size() > 4 && f.substr(f.size() - 4) == ".png";
-  if (png) img.writePng(f); else img.writeJpg(f, 90);
+  if (png) out.writePng(f); else out.writeJpg(f, 90);
 }
 
 }  // namespace
