@@ -139,7 +139,14 @@ void pngRead(png_structp png, png_bytep out, size_t n) {
   src->pos += n;
 }
 
-png_voidp pngAlloc(png_structp, png_alloc_size_t size) { return detail::decodeAlloc(size); }
+// libpng's own blocks: rows, zlib state, chunk data. A chunk may declare up to 2 GiB, which
+// libpng would allocate and fill before it finds the file ends; nothing we read needs more
+// than a few rows of the largest image we take, so a larger request is a damaged file.
+constexpr size_t kMaxLibpngBlock = size_t(8) << 20;
+
+png_voidp pngAlloc(png_structp, png_alloc_size_t size) {
+  return size > kMaxLibpngBlock ? nullptr : detail::decodeAlloc(size);
+}
 void pngFree(png_structp, png_voidp block) { detail::decodeFree(block); }
 
 // RGBA rows straight into a decode buffer, whatever the PNG's colour type, depth and
@@ -162,6 +169,8 @@ uint8_t* decodePng(const uint8_t* data, size_t size, int& width, int& height, ch
     std::memcpy(message, failure.message, kMessage);
     return nullptr;
   }
+  // Chunks beyond this are refused as they are read, before any buffer is made for them.
+  png_set_chunk_malloc_max(png, kMaxLibpngBlock);
   info = png_create_info_struct(png);
   if (!info) png_error(png, "out of memory");
   png_set_read_fn(png, &src, pngRead);

@@ -294,6 +294,39 @@ TEST_F(ImageTest, DamagedOrMissingFilesAreRefusedWithTheReason) {
   }
 }
 
+namespace {
+// The process's high-water mark of resident memory, in KiB.
+long peakResidentKib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+}  // namespace
+
+// 42 bytes: a PNG header whose next chunk (a suggested palette or a text) says it is 2 GiB
+// long, and then the file ends. libpng made a buffer that size and filled it before it
+// found the end: a damaged picture cost 2 GB of memory and seconds of time.
+TEST_F(ImageTest, AChunkThatClaimsGigabytesIsRefusedWithoutTakingThem) {
+  for (const char* name : {"sPLT", "tEXt"}) {
+    SCOPED_TRACE(name);
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x09\0\0\0\x05\x08\x03\0\0\x01\xd7\x8a\x06\xcf"
+                      "\x7f\xff\xff\xf0",
+                      37);
+    bytes += name;
+    bytes += '\x82';
+    ASSERT_EQ(bytes.size(), 42u);
+    std::ofstream(dir.file("claim.png"), std::ios::binary) << bytes;
+    const long before = peakResidentKib();
+    ASSERT_GT(before, 0);
+    DecodedImage decoded;
+    std::string error;
+    EXPECT_FALSE(decoded.initWithFile("claim.png", error));
+    EXPECT_NE(error.find("damaged image (PNG: "), std::string::npos) << error;
+    EXPECT_LT(peakResidentKib() - before, 64 * 1024) << "KiB taken by a 42-byte file";
+  }
+}
+
 TEST_F(ImageTest, PixelsGoBackToTheSystemWhenFreed) {
   std::vector<uint8_t> px = noise(512, 512, 11);
   ASSERT_TRUE(writePng(dir.file("noise.png"), 512, 512, px.data()));
