@@ -234,6 +234,7 @@ const Player* Autopilot::survey(qe::Node* layer, uint64_t frame, double dt, std:
     Seen s;
     s.pos = n->getPosition();
     s.frame = frame;
+    s.node = n;
     auto it = seen_.find(n);
     if (it != seen_.end() && it->second.frame + 1 == frame && dt > 0)
       s.vel = (s.pos - it->second.pos) * static_cast<float>(1.0 / dt);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 
 namespace qe {
@@ -29,6 +30,11 @@ class Autopilot {
     qe::Vec2 pos;
     qe::Vec2 vel;  // points per second, from the last two sightings
     uint64_t frame = 0;
+    // Held until the next sighting, so that a thing gone from the field cannot free its
+    // address for a newcomer the pilot would take for it: which address a new node gets
+    // depends on the allocator's history, threads' frees included, and a run's course
+    // must not.
+    qe::RefPtr<qe::Node> node;
   };
   // The battle layer while a battle runs in the foreground (the pilot's memory reset when
   // a new one starts), else null with the finger lifted.
