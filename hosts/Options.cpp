@@ -192,7 +192,7 @@ bool applyScreenshot(const std::string& value, Options& o, std::string& error) {
 enum class Arity { kFlag, kValue, kFlagAnyValue };
 
 // An option sets a flag, stores its text as given, or is parsed by its handler.
-struct OptionSpec {
+struct OptionEntry {
   const char* name;
   Arity arity;
   bool Options::*flag = nullptr;
@@ -200,17 +200,17 @@ struct OptionSpec {
   ApplyOption parse = nullptr;
 };
 
-constexpr OptionSpec flagOption(const char* name, bool Options::*flag, Arity arity = Arity::kFlag) {
+constexpr OptionEntry flagOption(const char* name, bool Options::*flag, Arity arity = Arity::kFlag) {
   return {name, arity, flag, nullptr, nullptr};
 }
-constexpr OptionSpec textOption(const char* name, std::string Options::*text) {
+constexpr OptionEntry textOption(const char* name, std::string Options::*text) {
   return {name, Arity::kValue, nullptr, text, nullptr};
 }
-constexpr OptionSpec parsedOption(const char* name, ApplyOption parse) {
+constexpr OptionEntry parsedOption(const char* name, ApplyOption parse) {
   return {name, Arity::kValue, nullptr, nullptr, parse};
 }
 
-const OptionSpec kOptions[] = {
+const OptionEntry kOptions[] = {
     // What runs and how.
     flagOption("--headless", &Options::headless),
     flagOption("--autopilot", &Options::autopilot),
@@ -237,16 +237,16 @@ const OptionSpec kOptions[] = {
     textOption("--log-file", &Options::logFile),
 };
 
-const OptionSpec* findOption(const std::string& name) {
-  for (const OptionSpec& spec : kOptions)
-    if (name == spec.name) return &spec;
+const OptionEntry* findOption(const std::string& name) {
+  for (const OptionEntry& entry : kOptions)
+    if (name == entry.name) return &entry;
   return nullptr;
 }
 
-bool applyOption(const OptionSpec& spec, const std::string& value, Options& o, std::string& error) {
-  if (spec.flag) o.*spec.flag = true;
-  if (spec.text) o.*spec.text = value;
-  return !spec.parse || spec.parse(value, o, error);
+bool applyOption(const OptionEntry& entry, const std::string& value, Options& o, std::string& error) {
+  if (entry.flag) o.*entry.flag = true;
+  if (entry.text) o.*entry.text = value;
+  return !entry.parse || entry.parse(value, o, error);
 }
 
 // Options that are each fine alone but not together.
@@ -278,23 +278,23 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         inlineValue = true;
       }
     }
-    const OptionSpec* spec = findOption(arg);
-    if (!spec) {
+    const OptionEntry* entry = findOption(arg);
+    if (!entry) {
       error = "unknown option " + arg;
       return false;
     }
-    if (spec->arity == Arity::kFlag && inlineValue) {
+    if (entry->arity == Arity::kFlag && inlineValue) {
       error = arg + " takes no value";
       return false;
     }
-    if (spec->arity == Arity::kValue && !inlineValue) {
+    if (entry->arity == Arity::kValue && !inlineValue) {
       if (i + 1 >= argc) {
         error = arg + " needs a value";
         return false;
       }
       value = argv[++i];
     }
-    if (!applyOption(*spec, value, o, error)) return false;
+    if (!applyOption(*entry, value, o, error)) return false;
   }
   return checkCombination(o, error);
 }

@@ -3,7 +3,7 @@
 namespace qe {
 namespace {
 
-// xoshiro128**: small state, good statistics, fully specified arithmetic, so a seed gives
+// xoshiro128**: small state, good statistics, arithmetic defined to the bit, so a seed gives
 // the same numbers everywhere.
 Random::State gState = {{0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x1234567u}};
 
