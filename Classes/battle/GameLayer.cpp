@@ -175,7 +175,6 @@ void GameLayer::foldClouds() {
   // thing the battle draws on a software rasteriser; folded, they cost a texture read in
   // the ground's pass. They still lie over the ground and its decor, as they did; the
   // turrets now stand above them.
-  // Runs every frame: the two maps' layers go in a fixed array, not a new vector.
   qe::TMXLayer* clouds[2] = {};
   size_t count = 0;
   for (qe::TMXTiledMap* m : {_currentMap, _nextMap})
@@ -210,6 +209,7 @@ void GameLayer::update(float dt) {
           _nextMap->setPosition(qe::Vec2(0, _winSize.height));
         }
         _nextMapCreated = true;
+        foldClouds();
       }
       if (_nextMap) _nextMap->runAction(qe::MoveBy::create(kScrollRamp, qe::Vec2(0, -kScrollSpeed * dt)));
     }
@@ -220,10 +220,10 @@ void GameLayer::update(float dt) {
       _currentMap = _nextMap;
       _nextMap = nullptr;
       _nextMapCreated = false;
+      foldClouds();
     }
   }
 
-  foldClouds();
   _gameMap->setPositionY(_gameMap->getPositionY() - 0.5f);
 
   if (!isDie) {

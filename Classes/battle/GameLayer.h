@@ -66,7 +66,7 @@ class GameLayer : public qe::Layer {
 
  private:
   // The scrolling maps' clouds are composited in the ground's own pass (see
-  // TMXLayer::setOverlays); called whenever the maps change.
+  // TMXLayer::setOverlays); called when a map comes in or goes.
   void foldClouds();
 
  protected:
