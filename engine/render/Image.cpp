@@ -169,8 +169,6 @@ uint8_t* decodePng(const uint8_t* data, size_t size, int& width, int& height, ch
     std::memcpy(message, failure.message, kMessage);
     return nullptr;
   }
-  // Chunks beyond this are refused as they are read, before any buffer is made for them.
-  png_set_chunk_malloc_max(png, kMaxLibpngBlock);
   info = png_create_info_struct(png);
   if (!info) png_error(png, "out of memory");
   png_set_read_fn(png, &src, pngRead);
