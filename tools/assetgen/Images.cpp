@@ -462,60 +462,119 @@ Image pageMark(bool current) {
 
 Image snowFlake() { return softDot(32, hex(0xFFFFFF), hex(0xD8E8FF), 1.3f); }
 
-}  // namespace
+Image pauseButton() {
+  Image img(64, 64);
+  img.drawSdf([](float x, float y) { return sdCircle(x, y, 32, 32, 28); }, hex(0x0E1426, 0.85f));
+  img.drawSdf([](float x, float y) { return std::fabs(sdCircle(x, y, 32, 32, 28)) - 2; }, kCyan);
+  iconPause(img, 32, 22, hex(0xFFFFFF));
+  return img;
+}
 
-void generateImages() {
-  // --- plain files ---
-  {
-    Image img(64, 64);
-    img.drawSdf([](float x, float y) { return sdCircle(x, y, 32, 32, 28); }, hex(0x0E1426, 0.85f));
-    img.drawSdf([](float x, float y) { return std::fabs(sdCircle(x, y, 32, 32, 28)) - 2; }, kCyan);
-    iconPause(img, 32, 22, hex(0xFFFFFF));
-    img.writePng("pause/pause_button.png");
+Image resultPanel() {
+  // The result screens' panel is a JPEG, which has no transparency: anything outside a
+  // rounded box would show as black corners, so it fills its whole rectangle. It sits
+  // centred on the screen, and 440 high its top edge stays clear of the title that the
+  // screens draw at twice its size just above.
+  const int w = 500, h = 440;
+  Image p(w, h);
+  p.paint([&](float, float y) { return mix(kNavyLight, kNavy, y / h); });
+  p.drawSdf([&](float x, float y) { return std::fabs(sdBox(x, y, w / 2.f, h / 2.f, w / 2.f - 3, h / 2.f - 3, 0)) - 3; },
+            kCyan.withAlpha(0.9f));
+  p.drawSdf([&](float x, float y) { return std::fabs(sdBox(x, y, w / 2.f, h / 2.f, w / 2.f - 12, h / 2.f - 12, 6)) - 0.8f; },
+            kCyan.withAlpha(0.3f));
+  return p;
+}
+
+Image helpPeek() {
+  // Help overlay's picture, shown near the bottom: a reminder of how to leave.
+  Image img = panel(560, 130, 0.95f, 20);
+  TextStyle st = caption(30, hex(0xFFC93A), hex(0xFF8A1F));
+  drawText(img, "TAP ANYWHERE TO CLOSE", 280, 65, st);
+  return img;
+}
+
+// The music switch: a note on green, struck through on grey when off.
+Image soundSwitch(bool off) {
+  return roundButton(150, off ? kGrey : kGreen, false, [&](Image& i, float c, float s) {
+    iconNote(i, c, s, hex(0xFFFFFF));
+    if (off)
+      i.drawSdf([&](float x, float y) { return sdSegment(x, y, c - s * 1.1f, c - s * 1.1f, c + s * 1.1f, c + s * 1.1f, s * 0.16f); },
+                kRed);
+  });
+}
+
+Image levelPageFrame() {
+  // Level pages: a frame for the six cards over the backdrop, with the page title.
+  Image img(640, 960);
+  Image p = panel(600, 560, 0.55f, 30);
+  img.blit(p, 20, 210);
+  drawText(img, "SELECT LEVEL", 320, 160, caption(58, hex(0xFFFFFF), hex(0x9FE8FF)));
+  return img;
+}
+
+Image mainMenuBackground() {
+  Image bg = spaceBackdrop(640, 960, 3, hex(0x0A1434), hex(0x1E0C30));
+  TextStyle st = caption(132, hex(0xFFFFFF), hex(0x9FE8FF));
+  st.outline = 8;
+  st.tracking = 6;
+  drawText(bg, "QARVO", 320, 150, st);
+  drawText(bg, "SKY STRIKE", 320, 238, caption(34, hex(0xFFC93A), hex(0xFF8A1F)));
+  Image craft = craftPortrait(0, 300, 300);
+  bg.blit(craft, 170, 250);
+  return bg;
+}
+
+Image arrowButton(bool left) {
+  return roundButton(100, kBlue, false, [&](Image& i, float c, float s) {
+    std::vector<std::pair<float, float>> tri = left ? std::vector<std::pair<float, float>>{{c + s * 0.5f, c - s * 0.8f}, {c - s * 0.7f, c}, {c + s * 0.5f, c + s * 0.8f}}
+                                                    : std::vector<std::pair<float, float>>{{c - s * 0.5f, c - s * 0.8f}, {c + s * 0.7f, c}, {c - s * 0.5f, c + s * 0.8f}};
+    i.drawSdf([&](float x, float y) { return sdPolygon(x, y, tri) - s * 0.08f; }, hex(0xFFFFFF));
+  });
+}
+
+Image craftPage(int choice) {
+  Image page = panel(520, 560, 0.85f, 26);
+  Image craft = craftPortrait(choice, 440, 440);
+  page.blit(craft, 40, 40);
+  return page;
+}
+
+Image pageDigits() {
+  // Glyph sheet of the craft page counter "n/3": '/', then '0'..'9', 28 x 40 cells.
+  Image img(11 * 28, 40);
+  TextStyle st = caption(36);
+  st.shadow = 0;
+  for (int i = 0; i < 11; ++i) {
+    Mask m = textMask(std::string(1, char('/' + i)), st.font, st.size);
+    drawMask(img, m, i * 28 + (28 - m.w) / 2, (40 - m.h) / 2, st);
   }
+  return img;
+}
+
+Image pausePanel() {
+  Image p = panel(460, 300, 0.95f, 26);
+  drawText(p, "PAUSED", 230, 62, caption(44, hex(0xFFFFFF), hex(0x9FE8FF)));
+  return p;
+}
+
+// The HUD's and the battle's loose files, the result panel, the help overlay and the
+// sound switch.
+void writePlainFiles() {
+  pauseButton().writePng("pause/pause_button.png");
   scoreDigits().writePng("score_right_top.png");
   bullets().writePng("bullets.png");
   enemyBullet().writePng("Ebul.png");
   streakTex().writePng("streak.png");
   snowFlake().writePng("snow.png");
-  {
-    // The result screens' panel is a JPEG, which has no transparency: anything outside a
-    // rounded box would show as black corners, so it fills its whole rectangle. It sits
-    // centred on the screen, and 440 high its top edge stays clear of the title that the
-    // screens draw at twice its size just above.
-    const int w = 500, h = 440;
-    Image p(w, h);
-    p.paint([&](float, float y) { return mix(kNavyLight, kNavy, y / h); });
-    p.drawSdf([&](float x, float y) { return std::fabs(sdBox(x, y, w / 2.f, h / 2.f, w / 2.f - 3, h / 2.f - 3, 0)) - 3; },
-              kCyan.withAlpha(0.9f));
-    p.drawSdf([&](float x, float y) { return std::fabs(sdBox(x, y, w / 2.f, h / 2.f, w / 2.f - 12, h / 2.f - 12, 6)) - 0.8f; },
-              kCyan.withAlpha(0.3f));
-    p.writeJpg("res/bgmuohu_menu.jpg", 90);
-  }
-  {
-    // Help overlay's picture, shown near the bottom: a reminder of how to leave.
-    Image img = panel(560, 130, 0.95f, 20);
-    TextStyle st = caption(30, hex(0xFFC93A), hex(0xFF8A1F));
-    drawText(img, "TAP ANYWHERE TO CLOSE", 280, 65, st);
-    img.writePng("res/back_peek1.png");
-  }
-  for (int on = 0; on < 2; ++on) {
-    Image img = roundButton(150, on == 0 ? kGreen : kGrey, false, [&](Image& i, float c, float s) {
-      iconNote(i, c, s, hex(0xFFFFFF));
-      if (on == 1)
-        i.drawSdf([&](float x, float y) { return sdSegment(x, y, c - s * 1.1f, c - s * 1.1f, c + s * 1.1f, c + s * 1.1f, s * 0.16f); },
-                  kRed);
-    });
-    img.writePng(on == 0 ? "soundon1_cover.png" : "soundon2_cover.png");
-  }
-  {
-    // Level pages: a frame for the six cards over the backdrop, with the page title.
-    Image img(640, 960);
-    Image p = panel(600, 560, 0.55f, 30);
-    img.blit(p, 20, 210);
-    drawText(img, "SELECT LEVEL", 320, 160, caption(58, hex(0xFFFFFF), hex(0x9FE8FF)));
-    img.writePng("selectLevelBg.png");
-  }
+  resultPanel().writeJpg("res/bgmuohu_menu.jpg", 90);
+  helpPeek().writePng("res/back_peek1.png");
+  soundSwitch(false).writePng("soundon1_cover.png");
+  soundSwitch(true).writePng("soundon2_cover.png");
+}
+
+// The level selection: its frame, backdrop, back button, page marks and cards.
+void writeLevelSelectArt() {
+  levelPageFrame().writePng("selectLevelBg.png");
   spaceBackdrop(640, 960, 9, hex(0x0C1838), hex(0x241040)).writeJpg("gameBackground.jpg", 90);
   textButton(220, 78, kOrange, false, "BACK", 36).writePng("btn_back.png");
   textButton(220, 78, kOrange, true, "BACK", 36).writePng("btn_back_press.png");
@@ -524,20 +583,12 @@ void generateImages() {
   levelCard(0).writePng("card_1.png");
   levelCard(1).writePng("card_2.png");
   levelCard(2).writePng("card_3.png");
+}
 
-  // --- menu art used by the layout files (ui/...) ---
-  {
-    Image bg = spaceBackdrop(640, 960, 3, hex(0x0A1434), hex(0x1E0C30));
-    TextStyle st = caption(132, hex(0xFFFFFF), hex(0x9FE8FF));
-    st.outline = 8;
-    st.tracking = 6;
-    drawText(bg, "QARVO", 320, 150, st);
-    drawText(bg, "SKY STRIKE", 320, 238, caption(34, hex(0xFFC93A), hex(0xFF8A1F)));
-    Image craft = craftPortrait(0, 300, 300);
-    bg.blit(craft, 170, 250);
-    bg.writeJpg("ui/menu_bg.jpg", 90);
-    spaceBackdrop(640, 960, 4, hex(0x101A3A), hex(0x0A0E1E)).writeJpg("ui/screen_bg.jpg", 90);
-  }
+// The menu art the layout files name (ui/...).
+void writeLayoutArt() {
+  mainMenuBackground().writeJpg("ui/menu_bg.jpg", 90);
+  spaceBackdrop(640, 960, 4, hex(0x101A3A), hex(0x0A0E1E)).writeJpg("ui/screen_bg.jpg", 90);
   buttonFace(380, 88, kOrange, kOrangeDark, false).writePng("ui/btn_main.png");
   buttonFace(380, 88, kOrange, kOrangeDark, true).writePng("ui/btn_main_press.png");
   buttonFace(260, 76, kBlue, kBlueDark, false).writePng("ui/btn_small.png");
@@ -545,33 +596,13 @@ void generateImages() {
   buttonFace(260, 76, kGrey, shade(kGrey, 0.6f), true).writePng("ui/btn_small_off.png");
   panel(580, 700, 0.9f, 26).writePng("ui/panel.png");
   panel(580, 130, 0.85f, 20).writePng("ui/row.png");
-  for (int d = 0; d < 2; ++d) {
-    Image a = roundButton(100, kBlue, false, [&](Image& i, float c, float s) {
-      std::vector<std::pair<float, float>> tri = d == 0 ? std::vector<std::pair<float, float>>{{c + s * 0.5f, c - s * 0.8f}, {c - s * 0.7f, c}, {c + s * 0.5f, c + s * 0.8f}}
-                                                        : std::vector<std::pair<float, float>>{{c - s * 0.5f, c - s * 0.8f}, {c + s * 0.7f, c}, {c - s * 0.5f, c + s * 0.8f}};
-      i.drawSdf([&](float x, float y) { return sdPolygon(x, y, tri) - s * 0.08f; }, hex(0xFFFFFF));
-    });
-    a.writePng(d == 0 ? "ui/arrow_left.png" : "ui/arrow_right.png");
-  }
-  for (int c = 0; c < 3; ++c) {
-    Image page = panel(520, 560, 0.85f, 26);
-    Image craft = craftPortrait(c, 440, 440);
-    page.blit(craft, 40, 40);
-    page.writePng("ui/craft_" + std::to_string(c) + ".png");
-  }
-  {
-    // Glyph sheet of the craft page counter "n/3": '/', then '0'..'9', 28 x 40 cells.
-    Image img(11 * 28, 40);
-    TextStyle st = caption(36);
-    st.shadow = 0;
-    for (int i = 0; i < 11; ++i) {
-      Mask m = textMask(std::string(1, char('/' + i)), st.font, st.size);
-      drawMask(img, m, i * 28 + (28 - m.w) / 2, (40 - m.h) / 2, st);
-    }
-    img.writePng("ui/page_digits.png");
-  }
+  arrowButton(true).writePng("ui/arrow_left.png");
+  arrowButton(false).writePng("ui/arrow_right.png");
+  for (int c = 0; c < 3; ++c) craftPage(c).writePng("ui/craft_" + std::to_string(c) + ".png");
+  pageDigits().writePng("ui/page_digits.png");
+}
 
-  // --- battle atlas ---
+void writeBattleAtlas() {
   AtlasBuilder battle;
   battle.add("bann.png", banner());
   battle.add("hhp.jpg", hpBar());
@@ -588,17 +619,15 @@ void generateImages() {
   battle.add("toonGlow.png", softDot(128, hex(0xFFF6D0), hex(0xFF8A2E), 1.8f));
   battle.add("toonFlare2.png", toonFlare2());
   battle.write("Particle.plist", "Particle.png");
+}
 
-  // --- loading, pause and result atlas ---
+// The loading, pause and result screens' atlas.
+void writeScreensAtlas() {
   AtlasBuilder menus;
   menus.add("loading_bk.png", loadingBackground());
   menus.add("loading_progress_bk.png", progressTrack());
   menus.add("loading_progress_thumb.png", progressThumb());
-  {
-    Image p = panel(460, 300, 0.95f, 26);
-    drawText(p, "PAUSED", 230, 62, caption(44, hex(0xFFFFFF), hex(0x9FE8FF)));
-    menus.add("pause_bg.png", p);
-  }
+  menus.add("pause_bg.png", pausePanel());
   auto home = [](Image& i, float c, float s) { iconHome(i, c, s, hex(0xFFFFFF)); };
   auto play = [](Image& i, float c, float s) { iconPlay(i, c, s, hex(0xFFFFFF)); };
   auto retry = [](Image& i, float c, float s) { iconRetry(i, c, s, hex(0xFFFFFF)); };
@@ -624,6 +653,16 @@ void generateImages() {
   menus.add("guanka.png", titleText("VICTORY!", 44, hex(0xFFF2A0), hex(0xFF8A1F)));
   menus.add("gameover_score.png", titleText("SCORE", 48, hex(0xFFFFFF), hex(0x9FE8FF)));
   menus.write("LPlist.plist", "LPlist.png");
+}
+
+}  // namespace
+
+void generateImages() {
+  writePlainFiles();
+  writeLevelSelectArt();
+  writeLayoutArt();
+  writeBattleAtlas();
+  writeScreensAtlas();
 }
 
 }  // namespace gen
