@@ -286,145 +286,175 @@ struct MapTheme {
   uint32_t seed;
 };
 
-void writeGroundMap(int level, const MapTheme& th) {
-  const int C = kMapCols, R = kMapRows;
-  Rng rng(th.seed);
-  // Terrain at the corners: 0, 1 or 2.
-  std::vector<int> corner(size_t(C + 1) * (R + 1));
-  for (int r = 0; r <= R; ++r)
-    for (int c = 0; c <= C; ++c) {
+// One ground map as it is built up: the terrain at the tiles' corners, then the ground
+// and decoration layers' gids and the turrets, with the tiles already taken.
+struct GroundMap {
+  static constexpr int C = kMapCols, R = kMapRows;
+  static constexpr int kDecorFirst = 65;  // after the 64 terrain tiles
+  std::vector<int> corner = std::vector<int>(size_t(C + 1) * (R + 1));
+  std::vector<int> ground = std::vector<int>(size_t(C) * R);
+  std::vector<int> decor = std::vector<int>(size_t(C) * R, 0);
+  std::vector<char> used = std::vector<char>(size_t(C) * R, 0);
+  std::vector<Obj> objs;
+
+  int& cornerAt(int c, int r) { return corner[size_t(r) * (C + 1) + c]; }
+  int& decorAt(int c, int r) { return decor[size_t(r) * C + c]; }
+  void setDecor(int c, int r, int d) { decorAt(c, r) = kDecorFirst + d; }
+  void mark(int c, int r) { if (c >= 0 && c < C && r >= 0 && r < R) used[size_t(r) * C + c] = 1; }
+  bool isFree(int c, int r) const { return c >= 0 && c < C && r >= 0 && r < R && !used[size_t(r) * C + c]; }
+  int terrainAt(int c, int r) {  // the tile's terrain if pure, else -1
+    int a = cornerAt(c, r);
+    if (cornerAt(c + 1, r) != a || cornerAt(c, r + 1) != a || cornerAt(c + 1, r + 1) != a) return -1;
+    return a;
+  }
+};
+
+// Terrain at the corners: 0, 1 or 2.
+void chooseCornerTerrains(GroundMap& m, const MapTheme& th) {
+  for (int r = 0; r <= m.R; ++r)
+    for (int c = 0; c <= m.C; ++c) {
       float n = fbm(c / 3.5f, r / 3.5f, th.seed, 3);
-      float m = fbm(c / 5.f + 50, r / 5.f, th.seed + 1, 3);
+      float w = fbm(c / 5.f + 50, r / 5.f, th.seed + 1, 3);
       int t = 0;
-      if (m < 0.5f - 0.35f * th.waterBias) t = 0;
-      if (m < 0.25f + 0.3f * th.waterBias - 0.2f) t = 2;
+      if (w < 0.5f - 0.35f * th.waterBias) t = 0;
+      if (w < 0.25f + 0.3f * th.waterBias - 0.2f) t = 2;
       if (n > 0.62f - 0.25f * th.dirtBias) t = 1;
       // A river that winds up the map on the water-rich maps.
       if (th.waterBias > 0.5f) {
         float x = 5 + 3.2f * std::sin(r / 9.f) + 1.2f * std::sin(r / 3.7f);
         if (std::fabs(c - x) < 1.2f) t = 2;
       }
-      corner[size_t(r) * (C + 1) + c] = t;
+      m.cornerAt(c, r) = t;
     }
-  // A tile may mix terrain 0 with one other only: where 1 and 2 would meet, 1 gives way.
+}
+
+// A tile may mix terrain 0 with one other only: where 1 and 2 would meet, 1 gives way.
+void keepOneTerrainPairPerTile(GroundMap& m) {
   for (int pass = 0; pass < 3; ++pass)
-    for (int r = 0; r < R; ++r)
-      for (int c = 0; c < C; ++c) {
-        int* k[4] = {&corner[size_t(r) * (C + 1) + c], &corner[size_t(r) * (C + 1) + c + 1],
-                     &corner[size_t(r + 1) * (C + 1) + c], &corner[size_t(r + 1) * (C + 1) + c + 1]};
+    for (int r = 0; r < m.R; ++r)
+      for (int c = 0; c < m.C; ++c) {
+        int* k[4] = {&m.cornerAt(c, r), &m.cornerAt(c + 1, r), &m.cornerAt(c, r + 1), &m.cornerAt(c + 1, r + 1)};
         bool has1 = false, has2 = false;
         for (auto* p : k) { has1 |= *p == 1; has2 |= *p == 2; }
         if (has1 && has2)
           for (auto* p : k)
             if (*p == 1) *p = 0;
       }
-  std::vector<int> ground(size_t(C) * R), decor(size_t(C) * R, 0);
-  const int decorFirst = 65;  // after the 64 terrain tiles
-  for (int r = 0; r < R; ++r)
-    for (int c = 0; c < C; ++c) {
-      int tl = corner[size_t(r) * (C + 1) + c], tr = corner[size_t(r) * (C + 1) + c + 1];
-      int bl = corner[size_t(r + 1) * (C + 1) + c], br = corner[size_t(r + 1) * (C + 1) + c + 1];
+}
+
+// Each tile's corner tile, now and then one of the terrain's prop tiles where it is pure.
+void pickGroundTiles(GroundMap& m, Rng& rng) {
+  for (int r = 0; r < m.R; ++r)
+    for (int c = 0; c < m.C; ++c) {
+      int tl = m.cornerAt(c, r), tr = m.cornerAt(c + 1, r);
+      int bl = m.cornerAt(c, r + 1), br = m.cornerAt(c + 1, r + 1);
       int other = std::max({tl, tr, bl, br});
       int bits = (tl ? 1 : 0) | (tr ? 2 : 0) | (bl ? 4 : 0) | (br ? 8 : 0);
       int idx = (other == 2 ? 16 : 0) + bits;
       if (bits == 0 && rng.uni() < 0.18f) idx = 32 + rng.irange(0, 3);
       else if (bits == 15 && other == 1 && rng.uni() < 0.15f) idx = 36 + rng.irange(0, 3);
       else if (bits == 15 && other == 2 && rng.uni() < 0.1f) idx = 40 + rng.irange(0, 3);
-      ground[size_t(r) * C + c] = 1 + idx;
+      m.ground[size_t(r) * m.C + c] = 1 + idx;
     }
-  auto terrainAt = [&](int c, int r) {  // the tile's terrain if pure, else -1
-    int a = corner[size_t(r) * (C + 1) + c];
-    if (corner[size_t(r) * (C + 1) + c + 1] != a || corner[size_t(r + 1) * (C + 1) + c] != a ||
-        corner[size_t(r + 1) * (C + 1) + c + 1] != a)
-      return -1;
-    return a;
-  };
+}
 
-  // Turrets: spread over the map from 700 px above the start upwards, in order of height.
-  std::vector<Obj> objs;
-  std::vector<char> used(size_t(C) * R, 0);
-  auto mark = [&](int c, int r) { if (c >= 0 && c < C && r >= 0 && r < R) used[size_t(r) * C + c] = 1; };
-  auto isFree = [&](int c, int r) { return c >= 0 && c < C && r >= 0 && r < R && !used[size_t(r) * C + c]; };
+// Tries one turret of kind k on the given row: a pad for a "tank", a road for the two that
+// drive. False when the tiles it needs are taken.
+bool tryPlaceTurret(GroundMap& m, const std::string& k, int row, Rng& rng) {
+  const int C = m.C;
+  if (k == "tank") {
+    int col = rng.irange(1, C - 2);
+    if (!m.isFree(col, row)) return false;
+    m.setDecor(col, row, kPad);
+    m.mark(col, row);
+    m.objs.push_back({k, col, row});
+    return true;
+  }
+  if (k == "htank") {
+    // Drives 550 px up and back: a vertical road of nine tiles above its start.
+    int col = rng.irange(0, C - 1);
+    bool ok = true;
+    for (int r = row - 9; r <= row; ++r) ok &= m.isFree(col, r);
+    if (!ok || row - 9 < 0) return false;
+    for (int r = row - 9; r <= row; ++r) {
+      m.setDecor(col, r, r == row - 9 ? kRoadEndTop : r == row ? kRoadEndBottom : kRoadV);
+      m.mark(col, r);
+    }
+    m.objs.push_back({k, col, row});
+    return true;
+  }
+  // vtank: turned to 90 degrees, drives 300 px right and back: a road of six tiles.
+  int col = rng.irange(0, C - 6);
+  bool ok = true;
+  for (int c = col; c <= col + 5; ++c) ok &= m.isFree(c, row);
+  if (!ok) return false;
+  for (int c = col; c <= col + 5; ++c) {
+    m.setDecor(c, row, c == col ? kRoadEndLeft : c == col + 5 ? kRoadEndRight : kRoadH);
+    m.mark(c, row);
+  }
+  m.objs.push_back({k, col, row});
+  return true;
+}
+
+// Turrets: spread over the map from 700 px above the start upwards, in order of height.
+void placeTurrets(GroundMap& m, const MapTheme& th, Rng& rng) {
   std::vector<std::string> order;
   for (int i = 0; i < th.tanks; ++i) order.push_back("tank");
   for (int i = 0; i < th.htanks; ++i) order.push_back("htank");
   for (int i = 0; i < th.vtanks; ++i) order.push_back("vtank");
   // Interleave the kinds so each stretch of the map has a mix.
   for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng.next() % i]);
-  const int firstRow = R - 12, lastRow = 10;
+  const int firstRow = m.R - 12, lastRow = 10;
   for (size_t i = 0; i < order.size(); ++i) {
     float t = (i + 0.5f) / float(order.size());
     int baseRow = int(firstRow - t * (firstRow - lastRow));
     for (int attempt = 0; attempt < 40; ++attempt) {
       int row = std::clamp(baseRow + rng.irange(-2, 2), lastRow, firstRow);
-      const std::string& k = order[i];
-      if (k == "tank") {
-        int col = rng.irange(1, C - 2);
-        if (!isFree(col, row)) continue;
-        decor[size_t(row) * C + col] = decorFirst + kPad;
-        mark(col, row);
-        objs.push_back({k, col, row});
-        break;
-      }
-      if (k == "htank") {
-        // Drives 550 px up and back: a vertical road of nine tiles above its start.
-        int col = rng.irange(0, C - 1);
-        bool ok = true;
-        for (int r = row - 9; r <= row; ++r) ok &= isFree(col, r);
-        if (!ok || row - 9 < 0) continue;
-        for (int r = row - 9; r <= row; ++r) {
-          decor[size_t(r) * C + col] = decorFirst + (r == row - 9 ? kRoadEndTop : r == row ? kRoadEndBottom : kRoadV);
-          mark(col, r);
-        }
-        objs.push_back({k, col, row});
-        break;
-      }
-      // vtank: turned to 90 degrees, drives 300 px right and back: a road of six tiles.
-      int col = rng.irange(0, C - 6);
-      bool ok = true;
-      for (int c = col; c <= col + 5; ++c) ok &= isFree(c, row);
-      if (!ok) continue;
-      for (int c = col; c <= col + 5; ++c) {
-        decor[size_t(row) * C + c] = decorFirst + (c == col ? kRoadEndLeft : c == col + 5 ? kRoadEndRight : kRoadH);
-        mark(c, row);
-      }
-      objs.push_back({k, col, row});
-      break;
+      if (tryPlaceTurret(m, order[i], row, rng)) break;
     }
   }
-  // Scenery on plain ground, away from roads.
-  for (int r = 0; r < R; ++r)
-    for (int c = 0; c < C; ++c) {
-      if (!isFree(c, r)) continue;
-      int t = terrainAt(c, r);
-      float u = rng.uni();
-      const bool green = th.set == &kGreen;
-      if (green && t == 0 && u < 0.07f) decor[size_t(r) * C + c] = decorFirst + kTrees;
-      else if (t == 0 && u < 0.09f) decor[size_t(r) * C + c] = decorFirst + kHut;
-      else if ((t == 0 || t == 1) && u < 0.10f) decor[size_t(r) * C + c] = decorFirst + kCrater;
-      else if (t == 1 && u < 0.11f) decor[size_t(r) * C + c] = decorFirst + kTank;
-      if (decor[size_t(r) * C + c]) mark(c, r);
-    }
-  // A few 2 x 2 bunkers.
-  for (int k = 0; k < 6; ++k) {
-    int c = rng.irange(0, C - 2), r = rng.irange(2, R - 4);
-    if (!(isFree(c, r) && isFree(c + 1, r) && isFree(c, r + 1) && isFree(c + 1, r + 1))) continue;
-    if (terrainAt(c, r) == 2 || terrainAt(c + 1, r + 1) == 2) continue;
-    decor[size_t(r) * C + c] = decorFirst + kBunkerTL;
-    decor[size_t(r) * C + c + 1] = decorFirst + kBunkerTR;
-    decor[size_t(r + 1) * C + c] = decorFirst + kBunkerBL;
-    decor[size_t(r + 1) * C + c + 1] = decorFirst + kBunkerBR;
-    mark(c, r); mark(c + 1, r); mark(c, r + 1); mark(c + 1, r + 1);
-  }
+}
 
-  std::string s = mapHeader(C, R, 4, int(objs.size()) + 1);
+// Scenery on plain ground, away from roads.
+void scatterScenery(GroundMap& m, const MapTheme& th, Rng& rng) {
+  const bool green = th.set == &kGreen;
+  for (int r = 0; r < m.R; ++r)
+    for (int c = 0; c < m.C; ++c) {
+      if (!m.isFree(c, r)) continue;
+      int t = m.terrainAt(c, r);
+      float u = rng.uni();
+      if (green && t == 0 && u < 0.07f) m.setDecor(c, r, kTrees);
+      else if (t == 0 && u < 0.09f) m.setDecor(c, r, kHut);
+      else if ((t == 0 || t == 1) && u < 0.10f) m.setDecor(c, r, kCrater);
+      else if (t == 1 && u < 0.11f) m.setDecor(c, r, kTank);
+      if (m.decorAt(c, r)) m.mark(c, r);
+    }
+}
+
+// A few 2 x 2 bunkers.
+void placeBunkers(GroundMap& m, Rng& rng) {
+  for (int k = 0; k < 6; ++k) {
+    int c = rng.irange(0, m.C - 2), r = rng.irange(2, m.R - 4);
+    if (!(m.isFree(c, r) && m.isFree(c + 1, r) && m.isFree(c, r + 1) && m.isFree(c + 1, r + 1))) continue;
+    if (m.terrainAt(c, r) == 2 || m.terrainAt(c + 1, r + 1) == 2) continue;
+    m.setDecor(c, r, kBunkerTL);
+    m.setDecor(c + 1, r, kBunkerTR);
+    m.setDecor(c, r + 1, kBunkerBL);
+    m.setDecor(c + 1, r + 1, kBunkerBR);
+    m.mark(c, r); m.mark(c + 1, r); m.mark(c, r + 1); m.mark(c + 1, r + 1);
+  }
+}
+
+std::string groundMapXml(const GroundMap& m, const MapTheme& th) {
+  const int C = m.C, R = m.R;
+  std::string s = mapHeader(C, R, 4, int(m.objs.size()) + 1);
   s += tilesetXml(1, "terrain", th.set->file, sheetSide(kSheetCols), sheetSide(8), true);
-  s += tilesetXml(decorFirst, "decor", "b01.png", sheetSide(kSheetCols), sheetSide(2), true);
-  s += layerXml(1, "ground", ground, C, R);
-  s += layerXml(2, "decor", decor, C, R);
+  s += tilesetXml(m.kDecorFirst, "decor", "b01.png", sheetSide(kSheetCols), sheetSide(2), true);
+  s += layerXml(1, "ground", m.ground, C, R);
+  s += layerXml(2, "decor", m.decor, C, R);
   s += " <objectgroup id=\"3\" name=\"enemy\">\n";
   int id = 1;
-  for (const auto& o : objs) {
+  for (const auto& o : m.objs) {
     char b[200];
     // Objects sit on a tile's top-left corner (TMX y runs down); the game centres the
     // turret on the tile.
@@ -433,7 +463,20 @@ void writeGroundMap(int level, const MapTheme& th) {
     s += b;
   }
   s += " </objectgroup>\n</map>\n";
-  writeText("tim" + std::to_string(level) + ".tmx", s);
+  return s;
+}
+
+// The steps share one random sequence, so their order is part of the map.
+void writeGroundMap(int level, const MapTheme& th) {
+  Rng rng(th.seed);
+  GroundMap m;
+  chooseCornerTerrains(m, th);
+  keepOneTerrainPairPerTile(m);
+  pickGroundTiles(m, rng);
+  placeTurrets(m, th, rng);
+  scatterScenery(m, th, rng);
+  placeBunkers(m, rng);
+  writeText("tim" + std::to_string(level) + ".tmx", groundMapXml(m, th));
 }
 
 // Cloud layer: one picture, sliced into tiles; it repeats top to bottom seamlessly. Empty
