@@ -57,8 +57,6 @@ struct Threat {
 
 float sq(float v) { return v * v; }
 
-bool isEnemy(int type) { return type == kFodder || type == kFodderLeader || type == kBigDude || type == kBoss; }
-
 // How far a point lies outside the play band (0 inside it).
 float outsideBand(qe::Vec2 c) {
   return std::max({kBandMin.x - c.x, c.x - kBandMax.x, 0.0f}) + std::max({kBandMin.y - c.y, c.y - kBandMax.y, 0.0f});
@@ -69,8 +67,8 @@ qe::Vec2 chooseGoal(const std::vector<FieldThing>& things, qe::Vec2 p) {
   qe::Vec2 goal(320, 220);
   float best = 1e9f;
   for (const FieldThing& t : things) {
-    bool enemy = isEnemy(t.type);
-    bool pickup = t.type == kCoiln || t.type == kCoiln1 || t.type == kWeapenChange;
+    bool enemy = isEnemyKind(t.type);
+    bool pickup = isPickupKind(t.type);
     if (t.pos.x < 0 || t.pos.x > 640 || t.pos.y < 0 || t.pos.y > 960) continue;
     if (pickup) {
       float d = (t.pos - p).length();
@@ -93,10 +91,10 @@ qe::Vec2 chooseGoal(const std::vector<FieldThing>& things, qe::Vec2 p) {
 std::vector<Threat> collectThreats(const std::vector<FieldThing>& things, const Player& player) {
   std::vector<Threat> threats;
   for (const FieldThing& t : things) {
-    const bool hostileShot = t.type == kBullet || t.type == kTKBullet;
+    const bool hostileShot = isHostileShotKind(t.type);
     if (hostileShot)
       threats.push_back({t.pos, t.vel, player.getRadius() + t.e->getRadius() + kShotMargin, kShotWeight});
-    else if (isEnemy(t.type))
+    else if (isEnemyKind(t.type))
       threats.push_back({t.pos, t.vel, kBodyClearance + t.e->getRadius(), kBodyWeight});
   }
   return threats;

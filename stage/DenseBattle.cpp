@@ -116,7 +116,7 @@ void DenseBattle::spawnCraft(int type) {
   }
   if (!c) return;
   c->setPosition(40 + r01() * 560, 450 + r01() * 480);
-  if (auto* f = dynamic_cast<Fodder*>(c); f && (type == kFodder || type == kFodderLeader)) {
+  if (auto* f = dynamic_cast<Fodder*>(c)) {
     f->setTurnRate(30 * qe::Random::randMinus1_1());
     f->setRotation(180 + 20 * qe::Random::randMinus1_1());  // climbing slowly back up
     if (type == kFodderLeader) {
@@ -142,7 +142,7 @@ void DenseBattle::topUp() {
       if (s.type == type) return s.count;
     return 0;
   };
-  size_t have[16] = {};
+  size_t have[kEntityTypeCount] = {};
   auto& enemies = EnemyController::enemies;
   for (int j = static_cast<int>(enemies.size()) - 1; j >= 0; --j) {
     const int type = enemies.at(static_cast<size_t>(j))->getType();

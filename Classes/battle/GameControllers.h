@@ -1,8 +1,11 @@
 #pragma once
-// The process-wide registries and pools of combatants, and the per-frame collision pass.
-// Lists are walked from the last entry to the first so the current one can be removed.
+// The process-wide registries and pools of combatants, and the per-frame collision pass:
+// the registries in GameControllers.cpp, the pools in GameControllersPools.cpp, the
+// collision pass in GameControllersCollision.cpp. Lists are walked from the last entry to
+// the first so the current one can be removed.
 #include <vector>
 
+#include "craft/EntityKinds.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
@@ -10,17 +13,11 @@
 namespace qe {
 class Node;
 }
-class Bullet;
-class Missile;
 class AirCraft;
 class Player;
-class Fodder;
-class FodderLeader;
-class BigDude;
-class Boss;
-class WeapenChange;
-class Coiln1;
-class Coiln;
+#define QARVO_FORWARD_CLASS(constant, code, Class, ...) class Class;
+QARVO_ENTITY_KINDS(QARVO_FORWARD_CLASS, QARVO_FORWARD_CLASS)
+#undef QARVO_FORWARD_CLASS
 
 class BulletController {
  public:
@@ -52,13 +49,11 @@ class EnemyController {
   static qe::Node* _enemyLayer;
   static qe::Vector<AirCraft*>& enemies;
   static qe::Vector<AirCraft*>& showCaseEnemies;
-  static qe::Vector<Fodder*>& _fodderPool;
-  static qe::Vector<FodderLeader*>& _fodderLPool;
-  static qe::Vector<BigDude*>& _bigDudePool;
-  static qe::Vector<Boss*>& _bossPool;
-  static qe::Vector<WeapenChange*>& _weapPool;
-  static qe::Vector<Coiln1*>& _coiln1Pool;
-  static qe::Vector<Coiln*>& _coilnPool;
+  // One pool per POOLED row of craft/EntityKinds.h, named in the row (`_fodderPool` for
+  // Fodder, ...): idle craft of that kind, handed out again last in, first out.
+#define QARVO_DECLARE_POOL(constant, code, Class, role, pool, ...) static qe::Vector<Class*>& pool;
+  QARVO_ENTITY_KINDS(QARVO_DECLARE_POOL, QARVO_KIND_SKIP)
+#undef QARVO_DECLARE_POOL
 };
 
 // A pass's copy of BulletController::bullets, one reference per projectile, so projectiles

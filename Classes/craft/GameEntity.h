@@ -1,30 +1,13 @@
 #pragma once
 // Everything that flies, shoots or can be hit in a battle. The battle core tells entities
 // apart only by their type code, never by class.
+#include "craft/EntityKinds.h"  // the type codes
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
 
 namespace qe {
 class Sprite3D;
 }
-
-// Entity type codes. 4 and 5 only ever appear in a projectile's owner field.
-enum EntityType {
-  kPlayerBullet = 0,
-  kMissile = 1,
-  kBullet = 2,
-  kTKBullet = 3,
-  kOwnerPlayer = 4,
-  kOwnerEnemy = 5,
-  kFodder = 6,
-  kFodderLeader = 7,
-  kBigDude = 8,
-  kTank = 9,
-  kBoss = 10,
-  kWeapenChange = 11,
-  kCoiln1 = 12,
-  kCoiln = 13,
-};
 
 class GameEntity : public qe::Node {
  public:

@@ -3,12 +3,10 @@
 #include <cstdio>
 
 #include "app/GameResources.h"
-#include "craft/BigDude.h"
-#include "craft/Boss.h"
 #include "craft/Bullets.h"
 #include "effects/EffectSprite3D.h"
-#include "craft/Fodder.h"
 #include "battle/GameControllers.h"
+#include "battle/GameControllersPools.h"
 #include "craft/GameEntity.h"
 #include "battle/MainScen.h"
 #include "effects/ParticleManager.h"
@@ -167,13 +165,8 @@ void LoadingScene::RunNextScene(float) {
 }
 
 void LoadingScene::LoadingEnemy(int type) {
-  switch (type) {
-    case kFodder: keepInPool(EnemyController::_fodderPool, Fodder::create()); break;
-    case kFodderLeader: keepInPool(EnemyController::_fodderLPool, FodderLeader::create()); break;
-    case kBigDude: keepInPool(EnemyController::_bigDudePool, BigDude::create()); break;
-    case kBoss: keepInPool(EnemyController::_bossPool, Boss::create()); break;
-    default: break;
-  }
+  // The kinds of the enemy registry the table has built ahead.
+  if (entityKind(type).preload > 0) craft_pools::buildAhead(type);
 }
 
 void LoadingScene::LoadingBullet(int kind) {
@@ -183,19 +176,20 @@ void LoadingScene::LoadingBullet(int kind) {
 void LoadingScene::update(float) {
   ++updatecount;
   qe::log(qe::LogPriority::Debug, "LoadingScene", "updateCount:%d........", updatecount);
-  if (m_curPreload_fodder_count <= 17) {
+  // How many of each: the table of kinds' preload column.
+  if (m_curPreload_fodder_count < entityKind(kFodder).preload) {
     LoadingEnemy(kFodder);
     ++m_curPreload_fodder_count;
-  } else if (m_curPreload_fodderL_count <= 2) {
+  } else if (m_curPreload_fodderL_count < entityKind(kFodderLeader).preload) {
     LoadingEnemy(kFodderLeader);
     ++m_curPreload_fodderL_count;
-  } else if (m_curPreload_BigDude_count <= 4) {
+  } else if (m_curPreload_BigDude_count < entityKind(kBigDude).preload) {
     LoadingEnemy(kBigDude);
     ++m_curPreload_BigDude_count;
-  } else if (m_curPreload_Missile_count <= 4) {
+  } else if (m_curPreload_Missile_count < entityKind(kMissile).preload) {
     LoadingBullet(kMissile);
     ++m_curPreload_Missile_count;
-  } else if (m_curPreload_Boss_count >= 1) {
+  } else if (m_curPreload_Boss_count >= entityKind(kBoss).preload) {
     unscheduleUpdate();
   } else {
     LoadingEnemy(kBoss);

@@ -30,7 +30,8 @@ class LoadingScene : public qe::Layer {
   void GotoNextScene();
   void RunNextScene(float elapsed);
 
-  // 6 Fodder, 7 FodderLeader, 8 BigDude, 10 Boss into their pools; other codes do nothing.
+  // A kind the table of kinds builds ahead (6 Fodder, 7 FodderLeader, 8 BigDude, 10 Boss):
+  // one into its pool. Other codes do nothing.
   void LoadingEnemy(int type);
   // 1: a missile into the missile pool; other kinds do nothing.
   void LoadingBullet(int kind);

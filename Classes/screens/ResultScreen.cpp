@@ -19,27 +19,11 @@
 
 namespace {
 
-bool isRecycled(const GameEntity* e) {
-  switch (e->getType()) {
-    case kMissile:
-    case kFodder:
-    case kFodderLeader:
-    case kBigDude:
-    case kBoss:
-    case kWeapenChange:
-    case kCoiln1:
-    case kCoiln:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // A recycled object dropped from its list without going back to its pool would keep its
 // pool reference for ever, out of every list: give that reference up at the frame's end,
 // once nothing of this frame can still be walking over it.
 void forgetPoolReference(GameEntity* e) {
-  if (isRecycled(e)) e->autorelease();
+  if (entityKind(e->getType()).recycled) e->autorelease();
 }
 
 // Battle models draw at raised global depths (enemies 2, the player 6); the screen and all
