@@ -24,7 +24,7 @@ const nlohmann::json* findType(const nlohmann::json& node, const std::string& ty
 // Level 0: the boss comes on the thirteenth wave tick, 65 s in, and the battle ends on the
 // defeat or the victory screen laid over it. The pilot's craft carries the full extra-life
 // upgrade so that it lives to meet the boss whatever its luck with the waves.
-TEST(BattleRun, PilotMeetsTheBossAtSixtyFiveSecondsAndTheBattleEndsOnItsResultScreen) {
+TEST(BattleRunTest, PilotMeetsTheBossAtSixtyFiveSecondsAndTheBattleEndsOnItsResultScreen) {
   TempDir dir;
   auto r = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--start", "MainScen", "--seed",
                          "3", "--frames", "18000", "--set", "disLeve=0", "--set", "LifeNum=4", "--dump",
@@ -94,7 +94,7 @@ TEST(BattleRun, PilotMeetsTheBossAtSixtyFiveSecondsAndTheBattleEndsOnItsResultSc
 
 // Level 3 on seed 6: the boss's turns used to lift it 70 points each until the player's shots
 // could no longer reach it (over 4000 points up by 1000 s), and the battle never ended.
-TEST(BattleRun, ABossFightOnSeedSixEndsWithTheBossInReach) {
+TEST(BattleRunTest, ABossFightOnSeedSixEndsWithTheBossInReach) {
 #ifdef QARVO_SANITIZE
   // 1000 s of play take over three minutes there; the other battles cover its code.
   GTEST_SKIP() << "too long for the sanitizer build";
@@ -122,7 +122,7 @@ TEST(BattleRun, ABossFightOnSeedSixEndsWithTheBossInReach) {
 
 // Same seed and same input, same battle: every dump of two runs is identical, for the demo
 // pilot and for a scripted player alike; another seed gives another battle.
-TEST(BattleRun, SameSeedAndInputGiveIdenticalDumps) {
+TEST(BattleRunTest, SameSeedAndInputGiveIdenticalDumps) {
   TempDir dir;
   const std::string script = dir.write("drag.txt",
                                        "200 touch-begin 320 200\n"
@@ -159,7 +159,7 @@ TEST(BattleRun, SameSeedAndInputGiveIdenticalDumps) {
 // The wave clock under frame times that do not divide its 5 s ticks: every tick adds
 // 5 - level index and lands on the first frame at or after its multiple of 5 s, so the boss
 // comes on its tick, 65 s in on level index 0 and 155 s in on level index 3.
-TEST(BattleRun, WaveClockKeepsItsTicksAtAnyFrameTime) {
+TEST(BattleRunTest, WaveClockKeepsItsTicksAtAnyFrameTime) {
   struct Case { const char* dt; int level; int bossTick; } cases[] = {
       {"0.0166666667", 0, 13}, {"0.0167", 0, 13}, {"0.0333", 0, 13},
       {"0.0166666667", 3, 31}, {"0.0167", 3, 31}, {"0.0333", 3, 31}};

@@ -22,7 +22,7 @@ qe::Image load(const std::string& path) {
 // A battle held by the pause dialog (the engine paused, the frame drawn each frame) loses
 // its context between two frames: ground, models with their outlines, HUD, dialog and
 // fonts come back the same to the pixel, and the battle then goes on.
-TEST(ContextLoss, ThePausedBattleLooksTheSameOnTheNewContext) {
+TEST(ContextLossTest, ThePausedBattleLooksTheSameOnTheNewContext) {
   TempDir dir;
   std::string script = dir.write("s.txt", "300 press pause\n330 app context-lost\n360 press pause\n");
   std::vector<std::string> args = {"--headless", "--renderer", "gl", "--start", "MainScen", "--seed", "3",

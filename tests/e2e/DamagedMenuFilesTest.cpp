@@ -61,7 +61,7 @@ bool showsType(const nlohmann::json& node, const std::string& type) {
   return false;
 }
 
-class DamagedMenuFiles : public ::testing::Test {
+class DamagedMenuFilesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     assets_ = new TempDir;
@@ -95,9 +95,9 @@ class DamagedMenuFiles : public ::testing::Test {
 
   static TempDir* assets_;
 };
-TempDir* DamagedMenuFiles::assets_ = nullptr;
+TempDir* DamagedMenuFilesTest::assets_ = nullptr;
 
-TEST_F(DamagedMenuFiles, WithoutTheMainMenusLayoutTheLaunchSaysSoWithExitCode3) {
+TEST_F(DamagedMenuFilesTest, WithoutTheMainMenusLayoutTheLaunchSaysSoWithExitCode3) {
   for (Damage d : {Damage::Missing, Damage::Empty, Damage::Garbage, Damage::Cut}) {
     SCOPED_TRACE(name(d));
     auto r = runWith("MainScene.csb", d);
@@ -111,7 +111,7 @@ TEST_F(DamagedMenuFiles, WithoutTheMainMenusLayoutTheLaunchSaysSoWithExitCode3) 
   }
 }
 
-TEST_F(DamagedMenuFiles, AnyOtherMenuFileCostsOnlyItsPictureOrFont) {
+TEST_F(DamagedMenuFilesTest, AnyOtherMenuFileCostsOnlyItsPictureOrFont) {
   const std::vector<std::string> files = {"ui/btn_main.png", "ui/btn_main_press.png", "ui/btn_small.png",
                                           "ui/btn_small_press.png", "ui/btn_small_off.png", "ui/menu_bg.jpg",
                                           "ui_title.fnt", "card_1.png", "selectLevelBg.png"};

@@ -106,7 +106,7 @@ void expectPicture(const std::string& path) {
   EXPECT_GE(colours.size(), 64u) << path << " is nearly blank";
 }
 
-TEST(FrontEndFlow, MenuToBattleAndBack) {
+TEST(FrontEndFlowTest, MenuToBattleAndBack) {
   TempDir dir;
   std::ostringstream script;
   script << kMenuScript;
@@ -213,7 +213,7 @@ TEST(FrontEndFlow, MenuToBattleAndBack) {
 
 // Every screen a player can be on, opened by its class name; the three laid over a battle
 // come with the battle under them.
-TEST(FrontEndFlow, StartOpensEveryScreenByItsClassName) {
+TEST(FrontEndFlowTest, StartOpensEveryScreenByItsClassName) {
   struct Case {
     const char* name;
     const char* under;  // the battle's HUD below it, or null

@@ -13,7 +13,7 @@ using e2e::TempDir;
 
 namespace {
 
-TEST(HostCommandLine, BadInputIsAClearMessageAndExitCode) {
+TEST(HostCommandLineTest, BadInputIsAClearMessageAndExitCode) {
   TempDir dir;
   std::string badScript = dir.write("bad.txt", "# comment\n\n2 touch-begin 10 10\n3 touch-move ten 20\n");
   std::string unknownVerb = dir.write("verb.txt", "1 jump\n");
@@ -75,7 +75,7 @@ TEST(HostCommandLine, BadInputIsAClearMessageAndExitCode) {
 
 // The README's option table, --help and the parser know the same options: a player who
 // reads one finds the others agree.
-TEST(HostCommandLine, ReadmeHelpAndParserKnowTheSameOptions) {
+TEST(HostCommandLineTest, ReadmeHelpAndParserKnowTheSameOptions) {
   TempDir dir;
   auto options = [](const std::string& text, const std::regex& row) {
     std::set<std::string> found;
@@ -108,7 +108,7 @@ TEST(HostCommandLine, ReadmeHelpAndParserKnowTheSameOptions) {
 
 // A machine without GL (here: no EGL vendor library to be found): headless runs draw with
 // the null renderer and say so; what needs pixels or GL ends with exit code 3.
-TEST(HostCommandLine, HeadlessWithoutGlFallsBackToTheNullRendererOrSaysWhatItNeeds) {
+TEST(HostCommandLineTest, HeadlessWithoutGlFallsBackToTheNullRendererOrSaysWhatItNeeds) {
   TempDir dir;
   const std::string noGl = "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json";
   struct Case {
@@ -135,7 +135,7 @@ TEST(HostCommandLine, HeadlessWithoutGlFallsBackToTheNullRendererOrSaysWhatItNee
 // Asset files missing (an empty --assets directory): every screen that can be built runs on,
 // with what is missing in the log; a screen that cannot be built at all, the main menu at
 // launch among them, is exit code 3 with the reason.
-TEST(HostCommandLine, MissingAssetFilesAreLoggedAndTheGameGoesOn) {
+TEST(HostCommandLineTest, MissingAssetFilesAreLoggedAndTheGameGoesOn) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("empty"));
   struct Case {
@@ -163,7 +163,7 @@ TEST(HostCommandLine, MissingAssetFilesAreLoggedAndTheGameGoesOn) {
   }
 }
 
-TEST(HostCommandLine, WindowWithoutADisplaySaysSoInsteadOfHanging) {
+TEST(HostCommandLineTest, WindowWithoutADisplaySaysSoInsteadOfHanging) {
   // No display at all, and a display variable that nobody serves (SDL would quietly fall
   // back to a driver without a screen, and the game would play unseen).
   for (const std::string display : {"-u DISPLAY", "DISPLAY=:4711"}) {
@@ -183,7 +183,7 @@ TEST(HostCommandLine, WindowWithoutADisplaySaysSoInsteadOfHanging) {
 
 // A save directory the player cannot fix from the game (a read-only home): the game plays
 // with a stand-in directory for this run, which is gone afterwards.
-TEST(HostCommandLine, UnwritableDefaultSaveDirectoryPlaysThisRunOnly) {
+TEST(HostCommandLineTest, UnwritableDefaultSaveDirectoryPlaysThisRunOnly) {
   TempDir dir;
   std::string cmd = "XDG_DATA_HOME=/proc/qarvo-saves EGL_PLATFORM=surfaceless " +
                     e2e::shellQuote(QARVO_HOST_BINARY) +

@@ -20,7 +20,7 @@ const nlohmann::json& dumpOf(const e2e::HostResult& r, int frame) {
   return none;
 }
 
-TEST(HostDriver, DumpHasTheAgreedKeys) {
+TEST(HostDriverTest, DumpHasTheAgreedKeys) {
   TempDir dir;
   auto r = runHost(dir, {"--headless", "--renderer", "null", "--start", "_diag", "--frames", "4",
                          "--dt", "0.05", "--dump", "1,3", "--set", "Ljinbi=250", "--set",
@@ -50,7 +50,7 @@ TEST(HostDriver, DumpHasTheAgreedKeys) {
   EXPECT_EQ(hooks, 1u) << r.err;
 }
 
-TEST(HostDriver, TouchScriptDragsAndPressActivatesTheNamedButton) {
+TEST(HostDriverTest, TouchScriptDragsAndPressActivatesTheNamedButton) {
   TempDir dir;
   // The drag starts away from the button; press finds the button by name.
   std::string script = dir.write("s.txt",
@@ -76,7 +76,7 @@ TEST(HostDriver, TouchScriptDragsAndPressActivatesTheNamedButton) {
 
 // Key and axis lines arrive as controller events with their codes and values; dumps can go
 // to a file of their own, and the log has a copy on disk.
-TEST(HostDriver, KeyAndAxisLinesReachTheGameDumpsGoToTheirFileAndTheLogIsCopied) {
+TEST(HostDriverTest, KeyAndAxisLinesReachTheGameDumpsGoToTheirFileAndTheLogIsCopied) {
   TempDir dir;
   std::string script = dir.write("s.txt", "2 key-down 1013\n3 axis 1003 -0.5\n4 key-up 1013\n5 press diag_button\n");
   std::string dumps = dir.file("dumps.jsonl"), log = dir.file("log.txt");
@@ -100,7 +100,7 @@ TEST(HostDriver, KeyAndAxisLinesReachTheGameDumpsGoToTheirFileAndTheLogIsCopied)
   }
 }
 
-TEST(HostDriver, BackgroundStopsTheFrameLoopAndForegroundRestartsIt) {
+TEST(HostDriverTest, BackgroundStopsTheFrameLoopAndForegroundRestartsIt) {
   TempDir dir;
   std::string script = dir.write("s.txt", "5 background\n15 foreground\n");
   auto r = runHost(dir, {"--headless", "--renderer", "null", "--start", "_diag", "--frames", "20",
@@ -137,7 +137,7 @@ const nlohmann::json* findType(const nlohmann::json& node, const std::string& ty
 // The same through the game itself: a drag moves the craft by what the finger moved, and a
 // battle sent to the background and brought back goes on exactly where it was, as if the
 // stopped frames had never been, with its waves, timers and actions intact.
-TEST(HostDriver, InABattleADragMovesTheCraftAndTheBackgroundLosesNothing) {
+TEST(HostDriverTest, InABattleADragMovesTheCraftAndTheBackgroundLosesNothing) {
   TempDir dir;
   const std::string drag =
       "400 touch-begin 300 300\n405 touch-move 350 330\n410 touch-move 400 360\n415 touch-end 400 360\n";
@@ -176,7 +176,7 @@ TEST(HostDriver, InABattleADragMovesTheCraftAndTheBackgroundLosesNothing) {
   EXPECT_EQ(resumed["state"], last["state"]);
 }
 
-TEST(HostDriver, ScreenshotIsA640x960PngOfTheScene) {
+TEST(HostDriverTest, ScreenshotIsA640x960PngOfTheScene) {
   TempDir dir;
   std::string shot = dir.file("shot.png");
   std::string script = dir.write("s.txt", "2 touch-begin 320 600\n3 touch-move 420 660\n");
@@ -201,7 +201,7 @@ TEST(HostDriver, ScreenshotIsA640x960PngOfTheScene) {
 // The defeat screen asks the Java side for an interstitial: through the build's jar by
 // default, and with a class path that lacks the class or the method, or none at all, the
 // call fails, is logged, and the screen runs on.
-TEST(HostDriver, JavaClassPathChoosesTheJavaSideAndAMissingOneFailsCleanly) {
+TEST(HostDriverTest, JavaClassPathChoosesTheJavaSideAndAMissingOneFailsCleanly) {
   const std::string partial = std::string(QARVO_BINARY_DIR) + "/java/qarvo-partial.jar";
   struct Case {
     std::vector<std::string> classPath;
@@ -231,7 +231,7 @@ TEST(HostDriver, JavaClassPathChoosesTheJavaSideAndAMissingOneFailsCleanly) {
 
 }  // namespace
 
-TEST(HostDriver, ABattleReachedThroughTheLoadingScreenRepeatsFrameForFrame) {
+TEST(HostDriverTest, ABattleReachedThroughTheLoadingScreenRepeatsFrameForFrame) {
   // The loading screen's textures load in the background; a run of one seed must not
   // depend on how fast they decode.
   TempDir dir;

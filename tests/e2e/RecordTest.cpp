@@ -17,7 +17,7 @@ namespace {
 const char* const kNoJava[] = {"--java-classpath", ""};
 }  // namespace
 
-TEST(Record, ASessionPlaysAgainFromItsRecordingAndADamagedOneNamesTheLine) {
+TEST(RecordTest, ASessionPlaysAgainFromItsRecordingAndADamagedOneNamesTheLine) {
   TempDir dir;
   const std::string rec = dir.file("session.txt");
   auto session = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--start", "MainScen", "--seed",

@@ -41,7 +41,7 @@ bool shows(const nlohmann::json& node, const std::set<std::string>& types) {
 // the stored switch, the first battle's loading screen starts its own, and the pause button
 // stops and releases it for the rest of the battle. A purchase in the shop is silent, and so
 // is every menu screen.
-TEST(Sound, MenuMusicTheSwitchTheLoadingScreenAndThePauseButton) {
+TEST(SoundTest, MenuMusicTheSwitchTheLoadingScreenAndThePauseButton) {
   const std::string script =
       "40 press btn_boss\n"  // the shop
       "130 press up_1\n"
@@ -105,7 +105,7 @@ TEST(Sound, MenuMusicTheSwitchTheLoadingScreenAndThePauseButton) {
 // tick, whose music starts looped whatever the switch says; every effect is one of the
 // battle's own (hits of the player's shots, the enemies' shots, explosions) at pitch 1, pan
 // 0 and gain 1 without loop, and collected coins, whose bursts show, make none.
-TEST(Sound, BattleEffectsAndTheBossMusicOnItsTick) {
+TEST(SoundTest, BattleEffectsAndTheBossMusicOnItsTick) {
   TempDir dir;
   std::string frames;  // every half second, and the frame before the boss's tick
   for (int f = 30; f <= 4800; f += 30)

@@ -179,7 +179,7 @@ TEST_F(EffectManagerTest, LayerGoingAwayReclaimsShowingEffectsAndClearsTheRegist
 
 // Real GL: every kind leaves a visible mark around where it was requested on a plain dark
 // ground, a few frames in, and nothing elsewhere.
-class EffectsOnGLTest : public EnemyStage {
+class EffectManagerTest_Gl : public EnemyStage {
  protected:
   void beforeAssets() override {
     context_ = qe::EglOffscreenContext::create(640, 960);
@@ -208,7 +208,7 @@ class EffectsOnGLTest : public EnemyStage {
   std::unique_ptr<qe::EglOffscreenContext> context_;
 };
 
-TEST_F(EffectsOnGLTest, EveryKindShowsWhereItWasRequested) {
+TEST_F(EffectManagerTest_Gl, EveryKindShowsWhereItWasRequested) {
   struct Kind {
     const char* name;
     void (*request)(qe::Vec2);

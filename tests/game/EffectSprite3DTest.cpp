@@ -154,7 +154,7 @@ TEST_F(EffectSprite3DTest, TheOutlinePassRedrawsTheMeshFrontCulledInItsColourAnd
 
 // Real GL: the outline pass must hand depth testing and culling back switched off, and it
 // must put a dark rim around a light model.
-class OutlineOnGLTest : public GameTestEnv {
+class EffectSprite3DTest_Gl : public GameTestEnv {
  protected:
   void SetUp() override {
     GameTestEnv::SetUp();
@@ -182,7 +182,7 @@ size_t darkPixels() {
   return n;
 }
 
-TEST_F(OutlineOnGLTest, AnOutlinedDrawLeavesDepthTestingAndCullingOffAndDrawsARim) {
+TEST_F(EffectSprite3DTest_Gl, AnOutlinedDrawLeavesDepthTestingAndCullingOffAndDrawsARim) {
   qe::Renderer::getInstance()->setClearColor(qe::Color4F(0.3f, 0.5f, 0.9f, 1));
   EffectSprite3D* s = EffectSprite3D::createFromObjFileAndTexture(writeCube(dataDir()), "");
   ASSERT_NE(s, nullptr);

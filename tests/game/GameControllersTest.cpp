@@ -25,7 +25,7 @@ namespace {
 
 constexpr float kDt = 1.0f / 60;
 
-class ControllersTest : public EnemyStage {
+class GameControllersTest : public EnemyStage {
  protected:
   bool battleAssets() const override { return false; }
 
@@ -41,7 +41,7 @@ class ControllersTest : public EnemyStage {
 
 // ---- pools -------------------------------------------------------------------------------
 
-TEST_F(ControllersTest, AReturnedCraftIsHandedOutAgainAlreadyReset) {
+TEST_F(GameControllersTest, AReturnedCraftIsHandedOutAgainAlreadyReset) {
   AirCraft* first = spawn(kFodder, {100, 100});
   ASSERT_NE(first, nullptr);
   first->hurt(1000);
@@ -58,7 +58,7 @@ TEST_F(ControllersTest, AReturnedCraftIsHandedOutAgainAlreadyReset) {
   EXPECT_EQ(again->getParent(), layer());
 }
 
-TEST_F(ControllersTest, EveryRecyclableCodeHasItsPoolAndOtherCodesGiveNothing) {
+TEST_F(GameControllersTest, EveryRecyclableCodeHasItsPoolAndOtherCodesGiveNothing) {
   struct Case { int type; size_t (*poolSize)(); };
   const Case cases[] = {
       {kFodder, [] { return EnemyController::_fodderPool.size(); }},
@@ -85,7 +85,7 @@ TEST_F(ControllersTest, EveryRecyclableCodeHasItsPoolAndOtherCodesGiveNothing) {
   EXPECT_TRUE(EnemyController::showCaseEnemies.empty());
 }
 
-TEST_F(ControllersTest, SpawningWithoutAnEnemyLayerLogsAndCreatesNothing) {
+TEST_F(GameControllersTest, SpawningWithoutAnEnemyLayerLogsAndCreatesNothing) {
   EnemyController::reset();
   std::vector<std::string> errors;
   qe::setLogSink([&](qe::LogPriority p, std::string_view, std::string_view msg) {
@@ -103,7 +103,7 @@ TEST_F(ControllersTest, SpawningWithoutAnEnemyLayerLogsAndCreatesNothing) {
     EXPECT_NE(errors[1].find(part), std::string::npos) << errors[1];
 }
 
-TEST_F(ControllersTest, ANewBattleStartsWithNoneOfTheLastOnesCraftAndLetsThemGo) {
+TEST_F(GameControllersTest, ANewBattleStartsWithNoneOfTheLastOnesCraftAndLetsThemGo) {
   // Left in play by a battle quit through the pause dialog: a craft and a missile in flight.
   qe::RefPtr<AirCraft> craft(spawn(kFodder, {100, 100}));
   qe::RefPtr<Bullet> missile(BulletController::spawnBullet(kMissile, {100, 300}, {}));
@@ -128,7 +128,7 @@ TEST_F(ControllersTest, ANewBattleStartsWithNoneOfTheLastOnesCraftAndLetsThemGo)
   }
 }
 
-TEST_F(ControllersTest, ProjectilesAreMadeByKindAndPlacedOnTheLayer) {
+TEST_F(GameControllersTest, ProjectilesAreMadeByKindAndPlacedOnTheLayer) {
   struct Case { int kind; int type; int owner; };
   const Case cases[] = {{kPlayerBullet, 0, 4}, {kMissile, 1, 4}, {kBullet, 2, 5}, {kTKBullet, 3, 5}};
   for (const Case& c : cases) {
@@ -149,7 +149,7 @@ TEST_F(ControllersTest, ProjectilesAreMadeByKindAndPlacedOnTheLayer) {
   EXPECT_EQ(BulletController::bullets.size(), n);
 }
 
-TEST_F(ControllersTest, ErasedShotsAreDestroyedAndMissilesComeBackLastInFirstOut) {
+TEST_F(GameControllersTest, ErasedShotsAreDestroyedAndMissilesComeBackLastInFirstOut) {
   qe::RefPtr<Bullet> shot(BulletController::spawnBullet(kPlayerBullet, {0, 0}, {}));
   BulletController::erase(shot.get());
   qe::AutoreleasePool::current().drain();
@@ -175,10 +175,10 @@ TEST_F(ControllersTest, ErasedShotsAreDestroyedAndMissilesComeBackLastInFirstOut
 
 // ---- the collision pass ------------------------------------------------------------------
 
-class CollisionTest : public ControllersTest {
+class GameControllersTest_Collision : public GameControllersTest {
  protected:
   void SetUp() override {
-    ControllersTest::SetUp();
+    GameControllersTest::SetUp();
     player_ = Player::create();
     ASSERT_NE(player_, nullptr);
     player_->stop();  // no automatic fire: the tests place every shot themselves
@@ -191,7 +191,7 @@ class CollisionTest : public ControllersTest {
   Player* player_ = nullptr;
 };
 
-TEST_F(CollisionTest, AShotOverTwoEnemiesHitsOnlyTheHigherIndex) {
+TEST_F(GameControllersTest_Collision, AShotOverTwoEnemiesHitsOnlyTheHigherIndex) {
   AirCraft* low = spawn(kFodder, {300, 600}, 100);
   AirCraft* high = spawn(kFodder, {300, 600}, 100);
   qe::RefPtr<Bullet> shot(BulletController::spawnBullet(kPlayerBullet, {300, 600}, {0, 1600}));
@@ -202,7 +202,7 @@ TEST_F(CollisionTest, AShotOverTwoEnemiesHitsOnlyTheHigherIndex) {
   EXPECT_EQ(shot->getParent(), nullptr);
 }
 
-TEST_F(CollisionTest, AShotOverACoinKeepsFlyingAndSparesWhatLiesBelowTheCoin) {
+TEST_F(GameControllersTest_Collision, AShotOverACoinKeepsFlyingAndSparesWhatLiesBelowTheCoin) {
   AirCraft* fodder = spawn(kFodder, {300, 600}, 100);
   spawn(kCoiln, {300, 600});
   Bullet* shot = BulletController::spawnBullet(kPlayerBullet, {300, 600}, {0, 1600});
@@ -212,7 +212,7 @@ TEST_F(CollisionTest, AShotOverACoinKeepsFlyingAndSparesWhatLiesBelowTheCoin) {
   EXPECT_NEAR(shot->getPositionY(), 600 + 1600 * kDt, 1e-3);
 }
 
-TEST_F(CollisionTest, HitSoundsAndExplosionsDependOnTheShotAndWhetherTheEnemySurvives) {
+TEST_F(GameControllersTest_Collision, HitSoundsAndExplosionsDependOnTheShotAndWhetherTheEnemySurvives) {
   struct Case { int kind; float hp; const char* sound; size_t smallExplosions; };
   const Case cases[] = {
       {kPlayerBullet, 100, "hit.mp3", 0},
@@ -236,7 +236,7 @@ TEST_F(CollisionTest, HitSoundsAndExplosionsDependOnTheShotAndWhetherTheEnemySur
   }
 }
 
-TEST_F(CollisionTest, OnlyOneHostileShotHitsThePlayerEachFrame) {
+TEST_F(GameControllersTest_Collision, OnlyOneHostileShotHitsThePlayerEachFrame) {
   Bullet* lower = BulletController::spawnBullet(kBullet, kPlayerAt, {0, -500});
   Bullet* upper = BulletController::spawnBullet(kBullet, kPlayerAt, {0, -500});
   update();
@@ -250,7 +250,7 @@ TEST_F(CollisionTest, OnlyOneHostileShotHitsThePlayerEachFrame) {
   EXPECT_TRUE(BulletController::bullets.empty());
 }
 
-TEST_F(CollisionTest, ProjectilesLeavingTheirBoundsGoWithoutHittingAnything) {
+TEST_F(GameControllersTest_Collision, ProjectilesLeavingTheirBoundsGoWithoutHittingAnything) {
   // Each enemy sits 6 points inside the field from its shot, close enough to be hit.
   struct Case { qe::Vec2 shot, enemy; bool inside; };
   const Case cases[] = {
@@ -269,7 +269,7 @@ TEST_F(CollisionTest, ProjectilesLeavingTheirBoundsGoWithoutHittingAnything) {
   }
 }
 
-TEST_F(CollisionTest, EnemiesOnTheEdgeOfTheirBoundsStayAndOnePixelBeyondArePooled) {
+TEST_F(GameControllersTest_Collision, EnemiesOnTheEdgeOfTheirBoundsStayAndOnePixelBeyondArePooled) {
   struct Case { qe::Vec2 at; bool stays; };
   const Case cases[] = {
       {{-280, 500}, true},  {{-281, 500}, false}, {{680, 500}, true},   {{681, 500}, false},
@@ -287,7 +287,7 @@ TEST_F(CollisionTest, EnemiesOnTheEdgeOfTheirBoundsStayAndOnePixelBeyondArePoole
   EXPECT_TRUE(EnemyController::enemies.contains(boss));
 }
 
-TEST_F(CollisionTest, RammingCostsBothFiftyAndOnlyOrdinaryEnemiesGoBackToTheirPools) {
+TEST_F(GameControllersTest_Collision, RammingCostsBothFiftyAndOnlyOrdinaryEnemiesGoBackToTheirPools) {
   struct Case { int type; bool pooled; };
   const Case cases[] = {{kFodder, true}, {kFodderLeader, true}, {kBigDude, false}, {kBoss, false}};
   for (const Case& c : cases) {
@@ -303,7 +303,7 @@ TEST_F(CollisionTest, RammingCostsBothFiftyAndOnlyOrdinaryEnemiesGoBackToTheirPo
   }
 }
 
-TEST_F(CollisionTest, AtMostOnePickupIsCollectedEachFrame) {
+TEST_F(GameControllersTest_Collision, AtMostOnePickupIsCollectedEachFrame) {
   GameGlobal* global = GameGlobal::getGlobalInstance();
   const int coins = global->getJinbi();
   AirCraft* below = spawn(kFodder, {100, 900});
@@ -321,7 +321,7 @@ TEST_F(CollisionTest, AtMostOnePickupIsCollectedEachFrame) {
   EXPECT_FLOAT_EQ(player_->getHP(), 100);  // pickups never hurt
 }
 
-TEST_F(CollisionTest, AWeaponPickupRaisesTheLevelAndWrapsFromThreeToOne) {
+TEST_F(GameControllersTest_Collision, AWeaponPickupRaisesTheLevelAndWrapsFromThreeToOne) {
   GameGlobal* global = GameGlobal::getGlobalInstance();
   const int expected[][2] = {{1, 2}, {2, 3}, {3, 1}};
   for (const auto& e : expected) {
@@ -333,7 +333,7 @@ TEST_F(CollisionTest, AWeaponPickupRaisesTheLevelAndWrapsFromThreeToOne) {
   EXPECT_EQ(countShowing<EnumeSpear>(), 3u);
 }
 
-TEST_F(CollisionTest, CoinsStartTheMissileSeriesEveryNowAndThen) {
+TEST_F(GameControllersTest_Collision, CoinsStartTheMissileSeriesEveryNowAndThen) {
   for (int i = 0; i < 30 && !player_->isScheduled(&Player::shootMissile); ++i) {
     spawn(kCoiln, kPlayerAt);
     update();
@@ -343,7 +343,7 @@ TEST_F(CollisionTest, CoinsStartTheMissileSeriesEveryNowAndThen) {
   EXPECT_FLOAT_EQ(scheduler->getInterval(qe::ScheduleKey::of(&Player::shootMissile), player_), 1.5f);
 }
 
-TEST_F(CollisionTest, DestroyedEnemiesLeaveACoinAboutHalfTheTimeAndCoinsNever) {
+TEST_F(GameControllersTest_Collision, DestroyedEnemiesLeaveACoinAboutHalfTheTimeAndCoinsNever) {
   int kills = 0, coins = 0;
   for (int round = 0; round < 20; ++round) {
     for (int i = 0; i < 20; ++i) spawn(kFodder, {20.0f * i, 700})->hurt(1000);

@@ -22,7 +22,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
-TEST(PublicApiTest, Hp2PercentBands) {
+TEST(MainScenTest_PublicApi, Hp2PercentBands) {
   struct Case { float hp, percent; };
   const Case cases[] = {
       {150, 100},        {100, 100},        {99.5f, 100},       {99, 600.0f / 7}, {83, 600.0f / 7},

@@ -14,7 +14,7 @@ namespace {
 
 using namespace qarvo_host;
 
-TEST(InputMap, KeysAndPadButtonsBecomeTheGameCodes) {
+TEST(InputMapTest, KeysAndPadButtonsBecomeTheGameCodes) {
   struct Key { SDL_Keycode key; int code; };
   const Key keys[] = {
       {SDLK_UP, 1010}, {SDLK_DOWN, 1011}, {SDLK_LEFT, 1012}, {SDLK_RIGHT, 1013},
@@ -38,7 +38,7 @@ TEST(InputMap, KeysAndPadButtonsBecomeTheGameCodes) {
 
 // Only F11 and Alt+Enter (either Enter, either Alt) toggle full screen; Enter with other
 // modifiers, and Alt with other keys, stay ordinary keys.
-TEST(InputMap, FullScreenToggleKeys) {
+TEST(InputMapTest, FullScreenToggleKeys) {
   struct Case { SDL_Keycode key; Uint16 mod; bool toggles; };
   const Case cases[] = {
       {SDLK_F11, KMOD_NONE, true},        {SDLK_F11, KMOD_LSHIFT, true},
@@ -51,7 +51,7 @@ TEST(InputMap, FullScreenToggleKeys) {
     EXPECT_EQ(isFullscreenToggle(c.key, c.mod), c.toggles) << SDL_GetKeyName(c.key) << " mod " << c.mod;
 }
 
-TEST(InputMap, LeftStickAxesWithTheDeadZone) {
+TEST(InputMapTest, LeftStickAxesWithTheDeadZone) {
   struct Case { int axis; int raw; int code; float value; };
   // A quarter of 32767 is 8191.75: 8191 is still inside the dead zone, 8192 is not.
   const Case cases[] = {
@@ -77,9 +77,9 @@ TEST(InputMap, LeftStickAxesWithTheDeadZone) {
 
 // The mapping through the game's own craft: a wrong sign anywhere shows as a craft that
 // moves the other way.
-class InputMapCraftTest : public GameTestEnv {};
+class InputMapTest_Craft : public GameTestEnv {};
 
-TEST_F(InputMapCraftTest, TheCraftGoesWhereTheStickAndTheKeysPoint) {
+TEST_F(InputMapTest_Craft, TheCraftGoesWhereTheStickAndTheKeysPoint) {
   auto* dispatcher = qe::SceneManager::getInstance()->getEventDispatcher();
   qe::Layer* layer = qe::Layer::create();
   scene()->addChild(layer);

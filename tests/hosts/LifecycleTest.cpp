@@ -34,7 +34,7 @@ Counts run(const std::vector<E>& events) {
   return c;
 }
 
-TEST(Lifecycle, EachMoveReachesTheGameOnceAndTheStoreIsFlushedBeforeAKill) {
+TEST(LifecycleTest, EachMoveReachesTheGameOnceAndTheStoreIsFlushedBeforeAKill) {
   struct Case {
     const char* what;
     std::vector<E> events;
@@ -65,7 +65,7 @@ TEST(Lifecycle, EachMoveReachesTheGameOnceAndTheStoreIsFlushedBeforeAKill) {
   }
 }
 
-TEST(Lifecycle, SdlEventsAndScriptNamesMapBothWays) {
+TEST(LifecycleTest, SdlEventsAndScriptNamesMapBothWays) {
   for (const auto& n : kAppEventNames) {
     AppEvent e;
     ASSERT_TRUE(appEventFromName(n.name, e)) << n.name;
@@ -88,7 +88,7 @@ TEST(Lifecycle, SdlEventsAndScriptNamesMapBothWays) {
 
 // Any phone, portrait: the design space is stretched over the whole screen (nothing cut,
 // no bars), and a finger lands on the design point drawn under it.
-TEST(ScreenFit, EveryScreenIsFilledAndFingersLandWhereTheyPointThroughTheSameFit) {
+TEST(LifecycleTest_ScreenFit, EveryScreenIsFilledAndFingersLandWhereTheyPointThroughTheSameFit) {
   struct Screen {
     const char* what;
     float w, h;

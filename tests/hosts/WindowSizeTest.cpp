@@ -8,7 +8,7 @@ namespace {
 
 using namespace qarvo_host;
 
-TEST(WindowSize, ASizeTheRendererCannotTakeShrinksToTheLargestOfItsShapeThatFits) {
+TEST(WindowSizeTest, ASizeTheRendererCannotTakeShrinksToTheLargestOfItsShapeThatFits) {
   // Mesa's software driver: 16384 a side; the budget of 4096 x 4096 pixels.
   const WindowLimits mesa = windowLimits(16384, 16384, 16384);
   EXPECT_EQ(mesa.maxWidth, 16384);

@@ -12,7 +12,7 @@ namespace {
 
 using namespace qarvo_host;
 
-TEST(WindowState, RoundTripAndDamagedFiles) {
+TEST(WindowStateTest, RoundTripAndDamagedFiles) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("qarvo-window-state-" + std::to_string(::getpid()));
   fs::create_directories(dir);

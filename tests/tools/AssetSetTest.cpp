@@ -42,7 +42,7 @@ namespace {
 
 const std::string kAssets = QARVO_ASSET_DIR;
 
-class AssetSet : public ::testing::Test {
+class AssetSetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     qe::FileUtils::getInstance()->setAssetRoot(kAssets);
@@ -74,7 +74,7 @@ double coverage(const qe::Image& img, int x, int y, int w, int h, int minAlpha =
   return double(n) / (w * h);
 }
 
-TEST_F(AssetSet, TexturesAndImagesDecode) {
+TEST_F(AssetSetTest, TexturesAndImagesDecode) {
   const char* files[] = {
       // model skins
       "Fuse_B.jpg", "planeG.jpg", "11hao.jpg", "Fuselage.jpg", "Fusela1.jpg", "mttop.JPG", "tortoise.png",
@@ -119,7 +119,7 @@ TEST_F(AssetSet, TexturesAndImagesDecode) {
 
 // Every model with the scale and 3D rotation the game gives it: a mesh with normals and
 // texture coordinates whose on-screen footprint is the size the game's hit tests assume.
-TEST_F(AssetSet, ModelsHaveNormalsTexCoordsAndTheirOnScreenSize) {
+TEST_F(AssetSetTest, ModelsHaveNormalsTexCoordsAndTheirOnScreenSize) {
   struct Case {
     const char* model;
     const char* texture;
@@ -185,7 +185,7 @@ TEST_F(AssetSet, ModelsHaveNormalsTexCoordsAndTheirOnScreenSize) {
   }
 }
 
-TEST_F(AssetSet, AtlasesHoldEveryFrameTheGameAsksFor) {
+TEST_F(AssetSetTest, AtlasesHoldEveryFrameTheGameAsksFor) {
   auto* cache = qe::SpriteFrameCache::getInstance();
   ASSERT_TRUE(exists("Particle.plist"));
   ASSERT_TRUE(exists("LPlist.plist"));
@@ -214,7 +214,7 @@ std::string property(const qe::ValueMap& m, const char* key) {
   return it == m.end() ? "" : it->second.asString();
 }
 
-TEST_F(AssetSet, GroundMapsPlaceAllThreeTurretTypesOverThousandsOfPixels) {
+TEST_F(AssetSetTest, GroundMapsPlaceAllThreeTurretTypesOverThousandsOfPixels) {
   std::set<std::string> typesSeen;
   for (int i = 0; i < 5; ++i) {
     std::string file = "tim" + std::to_string(i) + ".tmx";
@@ -260,7 +260,7 @@ TEST_F(AssetSet, GroundMapsPlaceAllThreeTurretTypesOverThousandsOfPixels) {
 // does between two pixel columns inside a tile: no tile shows up as a patch of its own. And
 // since the ground scrolls by half pixels, where the filter reads half a texel past a tile's
 // edge, the texel just outside every tile used is a copy of the edge inside it.
-TEST_F(AssetSet, GroundTilesJoinWithoutSeams) {
+TEST_F(AssetSetTest, GroundTilesJoinWithoutSeams) {
   std::map<std::string, qe::Image> sheets;
   for (int i = 0; i < 5; ++i) {
     std::string file = "tim" + std::to_string(i) + ".tmx";
@@ -362,7 +362,7 @@ TEST_F(AssetSet, GroundTilesJoinWithoutSeams) {
 
 // Every named child the screens look up, with the kind they use it as; and every caption
 // is printable in the font it names.
-TEST_F(AssetSet, LayoutsHaveEveryNamedChildOfTheRightKindAndPrintableCaptions) {
+TEST_F(AssetSetTest, LayoutsHaveEveryNamedChildOfTheRightKindAndPrintableCaptions) {
   struct Child {
     const char* name;
     const char* type;
@@ -418,7 +418,7 @@ TEST_F(AssetSet, LayoutsHaveEveryNamedChildOfTheRightKindAndPrintableCaptions) {
   EXPECT_EQ(pages->getPages().size(), 3u) << "one page per craft";
 }
 
-TEST_F(AssetSet, FontsHaveEveryGlyphTheGamePrints) {
+TEST_F(AssetSetTest, FontsHaveEveryGlyphTheGamePrints) {
   std::string ascii;
   for (char c = ' '; c <= '~'; ++c) ascii += c;
   const std::pair<const char*, std::string> fonts[] = {
@@ -447,7 +447,7 @@ TEST_F(AssetSet, FontsHaveEveryGlyphTheGamePrints) {
   }
 }
 
-TEST_F(AssetSet, ParticleDefinitionsAreBurstsOrStreamsAsTheirEffects) {
+TEST_F(AssetSetTest, ParticleDefinitionsAreBurstsOrStreamsAsTheirEffects) {
   struct Case {
     const char* file;
     bool continuous;  // a trail or flame that runs until stopped; otherwise one puff
@@ -479,7 +479,7 @@ TEST_F(AssetSet, ParticleDefinitionsAreBurstsOrStreamsAsTheirEffects) {
   EXPECT_LT(fall, 0);
 }
 
-TEST_F(AssetSet, SoundsDecodeMusicLoopsLongAndSeamlessEffectsShort) {
+TEST_F(AssetSetTest, SoundsDecodeMusicLoopsLongAndSeamlessEffectsShort) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   qe::AudioEngine::end();
   auto backend = qe::createSdlMixerAudioBackend();
@@ -535,7 +535,7 @@ TEST_F(AssetSet, SoundsDecodeMusicLoopsLongAndSeamlessEffectsShort) {
   backend.reset();
 }
 
-TEST_F(AssetSet, ShadersBuildWithTheOutlineUniforms) {
+TEST_F(AssetSetTest, ShadersBuildWithTheOutlineUniforms) {
   if (!std::getenv("EGL_PLATFORM")) setenv("EGL_PLATFORM", "surfaceless", 0);
   auto gl = qe::EglOffscreenContext::create(64, 64);
   ASSERT_NE(gl, nullptr) << "no offscreen EGL context";
@@ -548,7 +548,7 @@ TEST_F(AssetSet, ShadersBuildWithTheOutlineUniforms) {
   qe::Renderer::getInstance()->setBackend(nullptr);
 }
 
-TEST_F(AssetSet, WholeSetStaysUnder30MB) {
+TEST_F(AssetSetTest, WholeSetStaysUnder30MB) {
   uintmax_t total = 0;
   for (const auto& e : fs::recursive_directory_iterator(kAssets))
     if (e.is_regular_file()) total += e.file_size();

@@ -42,7 +42,7 @@ struct TempDir {
 };
 
 // A second run of both generators writes the same files, byte for byte, as the build's run.
-TEST(AssetGenerator, SecondRunIsByteIdentical) {
+TEST(GeneratorTest, SecondRunIsByteIdentical) {
   TempDir out;
   ASSERT_FALSE(out.path.empty());
   std::string stamp = out.path + "/stamp.txt";
@@ -69,7 +69,7 @@ TEST(AssetGenerator, SecondRunIsByteIdentical) {
   EXPECT_GE(compared, listed.size() + 13);
 }
 
-TEST(ContactSheet, EveryModelFrameAndFontShowsOnTheSheet) {
+TEST(GeneratorTest_ContactSheet, EveryModelFrameAndFontShowsOnTheSheet) {
   std::string sheet = std::string(QARVO_BINARY_DIR) + "/contact_sheet.png";
   fs::remove(sheet);
   ASSERT_EQ(run("EGL_PLATFORM=surfaceless '" QARVO_CONTACT_SHEET "' '" + kAssets + "' '" + sheet + "'"), 0)

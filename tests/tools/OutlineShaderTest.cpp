@@ -17,7 +17,7 @@ namespace {
 
 const std::string kAssets = QARVO_ASSET_DIR;
 
-class OutlineShader : public rt::GlRenderTest {
+class OutlineShaderTest : public rt::GlRenderTest {
  protected:
   void SetUp() override {
     rt::GlRenderTest::SetUp();
@@ -39,7 +39,7 @@ struct Outlined {
   qe::Vec3 rotation;
 };
 
-TEST_F(OutlineShader, RimRunsUnbrokenRoundEachOutlinedModel) {
+TEST_F(OutlineShaderTest, RimRunsUnbrokenRoundEachOutlinedModel) {
   // As the pickups, the missile and the loading screen's craft are shown; each seen at a few
   // turns of its spin.
   const Outlined cases[] = {

@@ -15,7 +15,7 @@ const char* kFont =
     "kernings count=1\n"
     "kerning first=49 second=48 amount=-2\n";
 
-TEST(BMFontParser, ReadsMetricsGlyphsAndKerning) {
+TEST(BMFontParserTest, ReadsMetricsGlyphsAndKerning) {
   auto r = qe::parseBMFont(kFont, "num.fnt");
   ASSERT_TRUE(r.font) << r.error;
   const auto& f = *r.font;
@@ -33,7 +33,7 @@ TEST(BMFontParser, ReadsMetricsGlyphsAndKerning) {
   EXPECT_EQ(f.kerning('0', '1'), 0);
 }
 
-TEST(BMFontParser, DamagedFontsFailNamingTheLine) {
+TEST(BMFontParserTest, DamagedFontsFailNamingTheLine) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "no 'common' line"},
       {"common base=1 pages=1\npage id=0 file=a.png\n", "line 1: 'common' has no 'lineHeight'"},
@@ -77,7 +77,7 @@ TEST(BMFontParser, DamagedFontsFailNamingTheLine) {
   EXPECT_NE(bin.error.find("binary"), std::string::npos);
 }
 
-TEST(Utf8, DecodesAndReplacesInvalidBytes) {
+TEST(BMFontParserTest_Utf8, DecodesAndReplacesInvalidBytes) {
   EXPECT_EQ(qe::decodeUtf8("A\xC3\xA9\xE2\x82\xAC"), (std::vector<uint32_t>{'A', 0xE9, 0x20AC}));
   EXPECT_EQ(qe::decodeUtf8("\xFF" "B\xC3"), (std::vector<uint32_t>{0xFFFD, 'B', 0xFFFD}));
 }

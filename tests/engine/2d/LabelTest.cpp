@@ -28,10 +28,10 @@ class LabelFixture : public Base {
   }
 };
 
-using LabelGl = LabelFixture<ct::GlContentTest>;
-using LabelNull = LabelFixture<ct::NullContentTest>;
+using LabelTest_Gl = LabelFixture<ct::GlContentTest>;
+using LabelTest = LabelFixture<ct::NullContentTest>;
 
-TEST_F(LabelGl, AtlasLabelDrawsOneCellPerCharacter) {
+TEST_F(LabelTest_Gl, AtlasLabelDrawsOneCellPerCharacter) {
   // '9' is past the map: its cell stays empty.
   LabelAtlas* label = LabelAtlas::create("1290", "digits.png", 10, 12, '0');
   ASSERT_NE(label, nullptr);
@@ -51,7 +51,7 @@ TEST_F(LabelGl, AtlasLabelDrawsOneCellPerCharacter) {
   EXPECT_TRUE(rt::near(pixel(px, 130, 112), kBlack));
 }
 
-TEST_F(LabelGl, BitmapFontLabelDrawsItsGlyphsAndSkipsMissingOnes) {
+TEST_F(LabelTest_Gl, BitmapFontLabelDrawsItsGlyphsAndSkipsMissingOnes) {
   // 'X' is not in the font: it is skipped without leaving a gap.
   Label* label = Label::createWithBMFont("cells.fnt", "AXB\nC");
   ASSERT_NE(label, nullptr);
@@ -78,7 +78,7 @@ TEST_F(LabelGl, BitmapFontLabelDrawsItsGlyphsAndSkipsMissingOnes) {
   EXPECT_TRUE(rt::near(pixel(px, 210, 210), kBlue));
 }
 
-TEST_F(LabelNull, LinesAlignAndWrapWithinTheLabel) {
+TEST_F(LabelTest, LinesAlignAndWrapWithinTheLabel) {
   Label* label = Label::createWithBMFont("cells.fnt", "AB\nC", TextHAlignment::RIGHT);
   ASSERT_NE(label, nullptr);
   ASSERT_EQ(label->getQuadCount(), 3u);

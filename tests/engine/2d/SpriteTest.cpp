@@ -50,10 +50,10 @@ class AtlasFixture : public Base {
   }
 };
 
-using SpriteNull = AtlasFixture<ct::NullContentTest>;
-using SpriteGl = AtlasFixture<ct::GlContentTest>;
+using SpriteTest = AtlasFixture<ct::NullContentTest>;
+using SpriteTest_Gl = AtlasFixture<ct::GlContentTest>;
 
-TEST_F(SpriteNull, AtlasFramesKeepRectRotationOffsetAndUntrimmedSize) {
+TEST_F(SpriteTest, AtlasFramesKeepRectRotationOffsetAndUntrimmedSize) {
   auto* cache = SpriteFrameCache::getInstance();
   SpriteFrame* turned = cache->getSpriteFrameByName("turned.png");
   ASSERT_NE(turned, nullptr);
@@ -82,7 +82,7 @@ TEST_F(SpriteNull, AtlasFramesKeepRectRotationOffsetAndUntrimmedSize) {
   EXPECT_TRUE(log.contains("missing.png"));
 }
 
-TEST_F(SpriteNull, DamagedAtlasesAddNothingAndSayWhy) {
+TEST_F(SpriteTest, DamagedAtlasesAddNothingAndSayWhy) {
   const std::pair<std::string, const char*> cases[] = {
       {"<plist><dict>", "bad1.plist"},
       {atlas("").replace(atlas("").find("frames"), 6, "framez"), "not an atlas"},
@@ -106,7 +106,7 @@ TEST_F(SpriteNull, DamagedAtlasesAddNothingAndSayWhy) {
   EXPECT_FALSE(cache->hasSpriteFrame("a.png"));
 }
 
-TEST_F(SpriteGl, FramesShowTheirPictureUprightWithAnchorRotationAndScale) {
+TEST_F(SpriteTest_Gl, FramesShowTheirPictureUprightWithAnchorRotationAndScale) {
   // The turned frame drawn as it is: anchor bottom-left, four times its size.
   Sprite* a = Sprite::createWithSpriteFrameName("turned.png");
   a->setAnchorPoint(Vec2(0, 0));
@@ -145,7 +145,7 @@ TEST_F(SpriteGl, FramesShowTheirPictureUprightWithAnchorRotationAndScale) {
 
 namespace {
 
-TEST_F(SpriteGl, LocalZOrderThenGlobalZOrderDecideWhatIsOnTop) {
+TEST_F(SpriteTest_Gl, LocalZOrderThenGlobalZOrderDecideWhatIsOnTop) {
   for (const auto& [file, c] : {std::pair{"r.png", kRed}, {"g.png", kGreen}, {"b.png", kBlue}, {"y.png", kYellow}})
     ASSERT_TRUE(ct::Canvas(40, 40, c).save(dir.file(file)));
   auto at = [&](const char* file, Vec2 p) {

@@ -69,7 +69,7 @@ std::string mapWith(const std::string& layerData, const std::string& extra = "")
          layerData + "</layer>" + extra + "</map>";
 }
 
-TEST(TMXParser, ReadsTheFixtureMapWithItsTilesetLayerAndObjects) {
+TEST(TMXParserTest, ReadsTheFixtureMapWithItsTilesetLayerAndObjects) {
   auto r = parseTMX(readFile(QARVO_SOURCE_DIR "/tests/engine/2d/fixtures/ground.tmx"), "ground.tmx");
   ASSERT_TRUE(r.map) << r.error;
   const auto& m = *r.map;
@@ -106,7 +106,7 @@ TEST(TMXParser, ReadsTheFixtureMapWithItsTilesetLayerAndObjects) {
   EXPECT_EQ(objs[2].type, "marker");  // newer editors write "class"
 }
 
-TEST(TMXParser, Base64LayersDecodePlainZlibAndGzipAlike) {
+TEST(TMXParserTest, Base64LayersDecodePlainZlibAndGzipAlike) {
   const std::vector<uint32_t> gids = {1, 2, 3 | qe::kTMXFlipVertical, 4};
   const std::string raw = gidBytes(gids);
   const std::pair<const char*, std::string> cases[] = {
@@ -122,7 +122,7 @@ TEST(TMXParser, Base64LayersDecodePlainZlibAndGzipAlike) {
   }
 }
 
-TEST(TMXParser, ExternalTilesetIsReadRelativeToItsOwnFile) {
+TEST(TMXParserTest, ExternalTilesetIsReadRelativeToItsOwnFile) {
   std::string tmx = R"(<map orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8">
     <tileset firstgid="1" source="sets/t.tsx"/>
     <layer name="l" width="1" height="1"><data encoding="csv">1</data></layer></map>)";
@@ -138,7 +138,7 @@ TEST(TMXParser, ExternalTilesetIsReadRelativeToItsOwnFile) {
   EXPECT_EQ(r.map->tilesets[0].imageSource, "sets/../img/t.png");
 }
 
-TEST(TMXParser, DamagedMapsFailWithTheFileAndTheReason) {
+TEST(TMXParserTest, DamagedMapsFailWithTheFileAndTheReason) {
   const std::string zlibTooLong = base64(deflateWith(gidBytes({1, 1, 1, 1, 1}), 15));
   const std::string zlibCut = base64(deflateWith(gidBytes({1, 1, 1, 1}), 15).substr(0, 8));
   const std::pair<std::string, const char*> cases[] = {

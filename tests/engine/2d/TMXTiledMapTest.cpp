@@ -9,7 +9,7 @@ using namespace qe;
 
 namespace {
 
-class TMXMapTest : public ct::NullContentTest {
+class TMXTiledMapTest : public ct::NullContentTest {
  protected:
   void SetUp() override {
     ct::NullContentTest::SetUp();
@@ -29,7 +29,7 @@ class TMXMapTest : public ct::NullContentTest {
   }
 };
 
-TEST_F(TMXMapTest, FixtureMapGivesItsObjectsInNodeSpaceWithTypedProperties) {
+TEST_F(TMXTiledMapTest, FixtureMapGivesItsObjectsInNodeSpaceWithTypedProperties) {
   TMXTiledMap* map = TMXTiledMap::create("ground.tmx");
   ASSERT_NE(map, nullptr) << log.all();
   EXPECT_EQ(map->getMapSize(), Size(4, 6));
@@ -75,7 +75,7 @@ TEST_F(TMXMapTest, FixtureMapGivesItsObjectsInNodeSpaceWithTypedProperties) {
   EXPECT_NE(dump(map).find("\"file\":\"ground.tmx\""), std::string::npos);
 }
 
-TEST_F(TMXMapTest, DrawsOnlyTheRowsOnScreenInOneOpaqueBatch) {
+TEST_F(TMXTiledMapTest, DrawsOnlyTheRowsOnScreenInOneOpaqueBatch) {
   write("tall.tmx", tallMap(10, 300));  // 9600 pixels tall
   TMXTiledMap* map = TMXTiledMap::create("tall.tmx");
   ASSERT_NE(map, nullptr) << log.all();
@@ -106,7 +106,7 @@ TEST_F(TMXMapTest, DrawsOnlyTheRowsOnScreenInOneOpaqueBatch) {
   EXPECT_TRUE(null->draws()[0].blend);
 }
 
-TEST_F(TMXMapTest, MapsThatCannotBeBuiltAreNullAndLogged) {
+TEST_F(TMXTiledMapTest, MapsThatCannotBeBuiltAreNullAndLogged) {
   write("noimage.tmx", tallMap(2, 2).replace(tallMap(2, 2).find("sea.png"), 7, "lost.png"));
   write("damaged.tmx", "<map orientation=\"orthogonal\" width=\"2\"");
   const std::pair<const char*, const char*> cases[] = {
@@ -124,7 +124,7 @@ namespace {
 
 // A ground of two opaque tiles, a sparse decor layer above it, and a cloud picture of
 // graded translucency (a one-picture layer of 2 x 2 tiles of 32) to lay over both.
-class TMXFoldTest : public ct::GlContentTest {
+class TMXTiledMapTest_Gl : public ct::GlContentTest {
  protected:
   void SetUp() override {
     ct::GlContentTest::SetUp();
@@ -163,7 +163,7 @@ class TMXFoldTest : public ct::GlContentTest {
 // first) look as they do drawn as passes of their own over the ground and its decor, on
 // the design frame (snapped, nearest) and at a fractional place; a tinted ground cannot
 // fold, so the clouds draw themselves again.
-TEST_F(TMXFoldTest, FoldedCloudsLookAsTheirOwnPassesDid) {
+TEST_F(TMXTiledMapTest_Gl, FoldedCloudsLookAsTheirOwnPassesDid) {
   TMXTiledMap* ground = TMXTiledMap::create("ground.tmx");
   TMXTiledMap* a = TMXTiledMap::create("clouds.tmx");
   TMXTiledMap* b = TMXTiledMap::create("clouds.tmx");

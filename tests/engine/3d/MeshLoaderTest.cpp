@@ -59,7 +59,7 @@ formats::MeshData triangleC3b(bool withNormals) {
 
 }  // namespace
 
-TEST(MeshLoader, ObjKeepsTexCoordsAndNormalsAndSharesCorners) {
+TEST(MeshLoaderTest, ObjKeepsTexCoordsAndNormalsAndSharesCorners) {
   const char* obj =
       "# a unit square as one quad\n"
       "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
@@ -90,7 +90,7 @@ TEST(MeshLoader, ObjKeepsTexCoordsAndNormalsAndSharesCorners) {
   EXPECT_EQ(m.getAABB().max, Vec3(1, 1, 0));
 }
 
-TEST(MeshLoader, ObjWithoutNormalsGetsFlatFaceNormals) {
+TEST(MeshLoaderTest, ObjWithoutNormalsGetsFlatFaceNormals) {
   // Two faces of a wedge sharing an edge, one facing +z, one facing +x.
   const char* obj =
       "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 1 0 -1\n"
@@ -107,7 +107,7 @@ TEST(MeshLoader, ObjWithoutNormalsGetsFlatFaceNormals) {
   for (int k = 3; k < 6; ++k) EXPECT_EQ(vertex(m, idx[size_t(k)]).n, Vec3(1, 0, 0));
 }
 
-TEST(MeshLoader, BadObjTextIsRefusedWithAReason) {
+TEST(MeshLoaderTest, BadObjTextIsRefusedWithAReason) {
   const std::pair<const char*, const char*> cases[] = {
       {"empty", ""},
       {"no faces", "v 0 0 0\nv 1 0 0\nv 0 1 0\n"},
@@ -124,7 +124,7 @@ TEST(MeshLoader, BadObjTextIsRefusedWithAReason) {
   }
 }
 
-TEST(MeshLoader, C3bBecomesOneMeshAndGainsNormalsWhenItHasNone) {
+TEST(MeshLoaderTest, C3bBecomesOneMeshAndGainsNormalsWhenItHasNone) {
   for (bool withNormals : {true, false}) {
     SCOPED_TRACE(withNormals ? "with normals" : "without normals");
     auto bytes = formats::writeC3b(triangleC3b(withNormals));
@@ -141,7 +141,7 @@ TEST(MeshLoader, C3bBecomesOneMeshAndGainsNormalsWhenItHasNone) {
   }
 }
 
-TEST(MeshLoader, DamagedC3bIsRefusedWithAReason) {
+TEST(MeshLoaderTest, DamagedC3bIsRefusedWithAReason) {
   auto good = formats::writeC3b(triangleC3b(true));
   std::vector<std::pair<std::string, std::vector<uint8_t>>> cases = {
       {"empty", {}},
@@ -157,7 +157,7 @@ TEST(MeshLoader, DamagedC3bIsRefusedWithAReason) {
   }
 }
 
-class ModelFiles : public rt::NullRenderTest {
+class MeshLoaderTest_ModelFiles : public rt::NullRenderTest {
  protected:
   void SetUp() override {
     rt::NullRenderTest::SetUp();
@@ -179,7 +179,7 @@ class ModelFiles : public rt::NullRenderTest {
   rt::TempDir dir;
 };
 
-TEST_F(ModelFiles, LoadsByExtensionOnceAndNamesTheFileWhenItCannot) {
+TEST_F(MeshLoaderTest_ModelFiles, LoadsByExtensionOnceAndNamesTheFileWhenItCannot) {
   std::string tex;
   Mesh* obj = MeshLoader::loadModel("tri.obj", &tex);
   ASSERT_NE(obj, nullptr);
@@ -196,7 +196,7 @@ TEST_F(ModelFiles, LoadsByExtensionOnceAndNamesTheFileWhenItCannot) {
   EXPECT_TRUE(log.contains("tri.fbx", "format")) << log.all();
 }
 
-TEST_F(ModelFiles, MeshBuffersAreMadeOnceOnTheBackendAndFreedWithTheMesh) {
+TEST_F(MeshLoaderTest_ModelFiles, MeshBuffersAreMadeOnceOnTheBackendAndFreedWithTheMesh) {
   size_t before = null->liveBufferCount();
   {
     RefPtr<Mesh> m = Mesh::create({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{VertexAttribKind::Position, 3, DataType::Float}},

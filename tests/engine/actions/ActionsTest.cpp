@@ -53,9 +53,9 @@ struct EndCase {
   std::function<void(Node*)> check;
 };
 
-class ActionEnd : public ActionsTest, public ::testing::WithParamInterface<EndCase> {};
+class ActionsTest_End : public ActionsTest, public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(ActionEnd, NodeHoldsTheExactEndValue) {
+TEST_P(ActionsTest_End, NodeHoldsTheExactEndValue) {
   node->setPosition(3.3f, 7.7f);
   node->setRotation3D(Vec3(100, 0, 10));
   node->setScale(0.2f);
@@ -67,7 +67,7 @@ TEST_P(ActionEnd, NodeHoldsTheExactEndValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ActionEnd,
+    Table, ActionsTest_End,
     ::testing::Values(
         EndCase{"MoveToEased", [] { return EaseSineOut::create(MoveTo::create(4, Vec2(200, 500))); },
                 [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(200, 500)); }},
@@ -150,12 +150,12 @@ struct EaseCase {
   float t, expected;
 };
 
-class Easing : public ::testing::TestWithParam<EaseCase> {};
+class ActionsTest_Easing : public ::testing::TestWithParam<EaseCase> {};
 
-TEST_P(Easing, CurveAtKnownPoints) { EXPECT_NEAR(GetParam().fn(GetParam().t), GetParam().expected, 1e-5); }
+TEST_P(ActionsTest_Easing, CurveAtKnownPoints) { EXPECT_NEAR(GetParam().fn(GetParam().t), GetParam().expected, 1e-5); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, Easing,
+    Table, ActionsTest_Easing,
     ::testing::Values(EaseCase{easing::sineIn, 0.5f, 1 - std::sqrt(0.5f)}, EaseCase{easing::sineOut, 0.5f, std::sqrt(0.5f)},
                       EaseCase{easing::sineInOut, 0.25f, 0.5f * (1 - std::sqrt(0.5f))},
                       EaseCase{easing::sineInOut, 0.5f, 0.5f}, EaseCase{easing::quadInOut, 0.25f, 0.125f},

@@ -20,7 +20,7 @@ using qe::NullAudioBackend;
 
 namespace {
 
-class NullAudioTest : public ::testing::Test {
+class AudioEngineTest_Null : public ::testing::Test {
  protected:
   void SetUp() override {
     AudioEngine::end();
@@ -33,7 +33,7 @@ class NullAudioTest : public ::testing::Test {
   NullAudioBackend* backend = nullptr;
 };
 
-TEST_F(NullAudioTest, RecordsEveryCallWithItsArgumentsInOrder) {
+TEST_F(AudioEngineTest_Null, RecordsEveryCallWithItsArgumentsInOrder) {
   engine->preloadBackgroundMusic("sound/start.mp3");
   engine->preloadEffect("sound/eatprops.wav");
   engine->playBackgroundMusic("Star_Chaser.mp3", true);
@@ -76,7 +76,7 @@ TEST_F(NullAudioTest, RecordsEveryCallWithItsArgumentsInOrder) {
 
 // The music switch of the settings screen relies on pause/resume of whatever plays; the
 // engine's own account of the channel (what the dumps report) agrees with the backend's.
-TEST_F(NullAudioTest, MusicChannelFollowsPlayPauseResumeStop) {
+TEST_F(AudioEngineTest_Null, MusicChannelFollowsPlayPauseResumeStop) {
   struct Step { void (*act)(AudioEngine*); const char* file; bool loop, playing, paused; } steps[] = {
       {[](AudioEngine* e) { e->resumeBackgroundMusic(); }, "", false, false, false},  // nothing paused
       {[](AudioEngine* e) { e->playBackgroundMusic("Flux2.mp3", true); }, "Flux2.mp3", true, true, false},
@@ -107,7 +107,7 @@ TEST_F(NullAudioTest, MusicChannelFollowsPlayPauseResumeStop) {
 
 // However long a run, what is kept of the calls and of the started effects stays bounded:
 // the newest ones, with a count of those that fell out, until they are taken or cleared.
-TEST_F(NullAudioTest, RecordsStayBoundedAndStartedEffectsAreTakenOnce) {
+TEST_F(AudioEngineTest_Null, RecordsStayBoundedAndStartedEffectsAreTakenOnce) {
   const size_t n = 3 * std::max(NullAudioBackend::kKeptCalls, AudioEngine::kKeptEffects);
   for (size_t i = 0; i < n; ++i) engine->playEffect("hit" + std::to_string(i) + ".mp3", false, 1, 0, 0.5f);
   ASSERT_EQ(backend->calls().size(), NullAudioBackend::kKeptCalls);
@@ -136,14 +136,14 @@ TEST_F(NullAudioTest, RecordsStayBoundedAndStartedEffectsAreTakenOnce) {
   EXPECT_EQ(backend->droppedCalls(), 0u);
 }
 
-TEST_F(NullAudioTest, SettingNoBackendKeepsAWorkingNullOne) {
+TEST_F(AudioEngineTest_Null, SettingNoBackendKeepsAWorkingNullOne) {
   engine->setBackend(nullptr);
   ASSERT_NE(engine->getNullBackend(), nullptr);
   EXPECT_NE(engine->playEffect("hit.mp3"), 0u);
 }
 
 // The real mixer on SDL's dummy driver, with files from the generated asset set.
-class SdlMixerTest : public ::testing::Test {
+class AudioEngineTest_SdlMixer : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -157,7 +157,7 @@ class SdlMixerTest : public ::testing::Test {
   AudioEngine* engine = nullptr;
 };
 
-TEST_F(SdlMixerTest, DecodesMp3AndWavAndRepitchesByResampling) {
+TEST_F(AudioEngineTest_SdlMixer, DecodesMp3AndWavAndRepitchesByResampling) {
   qe::AudioBackend* b = engine->getBackend();
   EXPECT_NE(b->describe().find("sdl_mixer"), std::string::npos) << b->describe();
   for (const char* name : {"boom.mp3", "sound/eatprops.wav", "sound/lose.mp3"}) {
@@ -179,7 +179,7 @@ TEST_F(SdlMixerTest, DecodesMp3AndWavAndRepitchesByResampling) {
   EXPECT_NE(engine->playEffect(asset("hit.mp3")), 0u);
 }
 
-TEST_F(SdlMixerTest, MusicPlaysPausesResumesAndStops) {
+TEST_F(AudioEngineTest_SdlMixer, MusicPlaysPausesResumesAndStops) {
   engine->preloadBackgroundMusic(asset("sound/start.mp3"));
   engine->playBackgroundMusic(asset("sound/start.mp3"), true);
   EXPECT_TRUE(engine->isBackgroundMusicPlaying());
@@ -198,7 +198,7 @@ TEST_F(SdlMixerTest, MusicPlaysPausesResumesAndStops) {
   EXPECT_TRUE(engine->isBackgroundMusicPlaying());
 }
 
-TEST_F(SdlMixerTest, MissingOrUndecodableFilesAreSkipped) {
+TEST_F(AudioEngineTest_SdlMixer, MissingOrUndecodableFilesAreSkipped) {
   std::string garbage = std::string(QARVO_SOURCE_DIR) + "/CMakeLists.txt";
   for (const std::string& f : {asset("no/such.mp3"), garbage}) {
     SCOPED_TRACE(f);
@@ -215,7 +215,7 @@ TEST_F(SdlMixerTest, MissingOrUndecodableFilesAreSkipped) {
 // A sound driver that cannot open (no card, no sound server, a driver named in the
 // environment that is not there): the log says so and the game still decodes and "plays"
 // through SDL's dummy driver, silently and in real time.
-TEST(SdlMixerFallback, AnUnusableDriverFallsBackToTheDummyOne) {
+TEST(AudioEngineTest_SdlMixerFallback, AnUnusableDriverFallsBackToTheDummyOne) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   LogCapture log;
   AudioEngine::end();
@@ -240,7 +240,7 @@ TEST(SdlMixerFallback, AnUnusableDriverFallsBackToTheDummyOne) {
 
 // What the mixer really sends to the device: SDL's disk driver writes the mix to a file.
 // One effect panned hard left at full gain, then one hard right at half gain.
-TEST(SdlMixerOutput, PanAndGainReachTheMix) {
+TEST(AudioEngineTest_SdlMixerOutput, PanAndGainReachTheMix) {
   char path[] = "/tmp/qarvo-mix-XXXXXX";
   int fd = mkstemp(path);
   ASSERT_GE(fd, 0);

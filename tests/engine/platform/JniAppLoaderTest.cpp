@@ -29,7 +29,7 @@ int askedFor(JNIEnv* env, jobject app, const char* name) {
 
 // Needs a process whose JVM has only the loader on its class path: ctest runs each test
 // alone; by hand it is skipped once another test has started a JVM.
-TEST(JniAppLoader, AppClassesResolveThroughTheCachedLoaderFromANativeThread) {
+TEST(JniAppLoaderTest, AppClassesResolveThroughTheCachedLoaderFromANativeThread) {
   if (Jni::isVmRunning()) GTEST_SKIP() << "a JVM already runs in this process";
   Jni::setClassPath(QARVO_LOADER_JAR);
   ASSERT_TRUE(Jni::ensureVm());

@@ -29,7 +29,7 @@ int callInt(const char* cls, const char* method, const char* sig) {
 }
 
 // Runs first in a process of its own under ctest; by hand it is skipped once a VM runs.
-TEST(JniNoClassPath, EveryResolutionFailsCleanly) {
+TEST(JniTest_NoClassPath, EveryResolutionFailsCleanly) {
   if (vmRunning()) GTEST_SKIP() << "a JVM already runs in this process";
   Jni::setClassPath("");
   JniMethodInfo t;

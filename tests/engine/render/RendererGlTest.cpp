@@ -34,9 +34,9 @@ Mesh* square(float cx, float cy, float z, float half, bool facingCamera = true) 
 
 }  // namespace
 
-using RendererGl = rt::GlRenderTest;
+using RendererGlTest = rt::GlRenderTest;
 
-TEST_F(RendererGl, TexturedQuadShowsItsTexelsInPlaceAndGlobalOrderDecidesWhatIsOnTop) {
+TEST_F(RendererGlTest, TexturedQuadShowsItsTexelsInPlaceAndGlobalOrderDecidesWhatIsOnTop) {
   // 2x2 texture: red, green on the top row; blue, white below.
   const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
   RefPtr<Texture2D> tex = Texture2D::createWithData(texels, 2, 2, false);
@@ -72,7 +72,7 @@ TEST_F(RendererGl, TexturedQuadShowsItsTexelsInPlaceAndGlobalOrderDecidesWhatIsO
   EXPECT_TRUE(near(pixel(px, 100, 200), kRed));
 }
 
-TEST_F(RendererGl, ModelTransformRotatesAndScalesAndAlphaBlends) {
+TEST_F(RendererGlTest, ModelTransformRotatesAndScalesAndAlphaBlends) {
   // A 100 x 20 bar rotated a quarter turn about its centre and doubled in height.
   auto bar = rt::quad(-50, -10, 100, 20, kGreen);
   Mat4 m = Mat4::translation(320, 480, 0) * Mat4::rotationZ(3.14159265f / 2) * Mat4::scaling(1, 2, 1);
@@ -96,7 +96,7 @@ TEST_F(RendererGl, ModelTransformRotatesAndScalesAndAlphaBlends) {
   EXPECT_TRUE(near(pixel(px, 450, 150), Color4B(128, 0, 127, 255), 3)) << str(pixel(px, 450, 150));
 }
 
-TEST_F(RendererGl, MeshesUseDepthCullBackFacesAndAreLit) {
+TEST_F(RendererGlTest, MeshesUseDepthCullBackFacesAndAreLit) {
   RefPtr<Mesh> nearSq = square(320, 480, 50, 100);
   RefPtr<Mesh> farSq = square(370, 480, -50, 100);
   RefPtr<Mesh> backFacing = square(150, 200, 0, 50, false);
@@ -125,7 +125,7 @@ TEST_F(RendererGl, MeshesUseDepthCullBackFacesAndAreLit) {
   EXPECT_LT(centre.r, 245);
 }
 
-TEST_F(RendererGl, CustomCommandDrawsAMeshThroughTheStateFacadeAtItsPlace) {
+TEST_F(RendererGlTest, CustomCommandDrawsAMeshThroughTheStateFacadeAtItsPlace) {
   // What an outline pass does: its own program state, the mesh's buffers, front faces
   // culled, one indexed draw; then it puts culling and depth back.
   const char* vs =
@@ -180,7 +180,7 @@ TEST_F(RendererGl, CustomCommandDrawsAMeshThroughTheStateFacadeAtItsPlace) {
   EXPECT_EQ(renderer()->getDrawCalls(), 3u);
 }
 
-TEST_F(RendererGl, ScreenshotWritesTheFrameAsAPng) {
+TEST_F(RendererGlTest, ScreenshotWritesTheFrameAsAPng) {
   rt::TempDir dir;
   auto q = rt::quad(0, 0, 320, 100, kRed);
   TrianglesCommand t;

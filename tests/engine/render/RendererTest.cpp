@@ -30,9 +30,9 @@ Mesh* triangleMesh() {
 
 }  // namespace
 
-using RendererNull = rt::NullRenderTest;
+using RendererTest = rt::NullRenderTest;
 
-TEST_F(RendererNull, ExecutesByGlobalOrderThenSubmissionAndRunsCustomCommandsInPlace) {
+TEST_F(RendererTest, ExecutesByGlobalOrderThenSubmissionAndRunsCustomCommandsInPlace) {
   auto* r = renderer();
   std::vector<std::string> ran;
   CustomCommand a, b, c, d;
@@ -63,7 +63,7 @@ TEST_F(RendererNull, ExecutesByGlobalOrderThenSubmissionAndRunsCustomCommandsInP
   EXPECT_EQ(r->getDrawCalls(), 1u);
 }
 
-TEST_F(RendererNull, BatchesConsecutiveQuadsOfOneTextureAndBlend) {
+TEST_F(RendererTest, BatchesConsecutiveQuadsOfOneTextureAndBlend) {
   RefPtr<Texture2D> texA = solidTexture({255, 0, 0, 128});
   RefPtr<Texture2D> texB = solidTexture({0, 255, 0, 128});
   struct Case {
@@ -102,7 +102,7 @@ TEST_F(RendererNull, BatchesConsecutiveQuadsOfOneTextureAndBlend) {
   }
 }
 
-TEST_F(RendererNull, WhiteBatchesDropTheColourMultiplyAndTintedOnesKeepIt) {
+TEST_F(RendererTest, WhiteBatchesDropTheColourMultiplyAndTintedOnesKeepIt) {
   RefPtr<Texture2D> tex = solidTexture({255, 255, 255, 255});
   struct Case {
     const char* name;
@@ -129,7 +129,7 @@ TEST_F(RendererNull, WhiteBatchesDropTheColourMultiplyAndTintedOnesKeepIt) {
 // A tile map's quads at a fractional place: on a frame whose pixels are design pixels they
 // land on whole pixels and sample the nearest texel; scaled, or when not pixel-aligned,
 // they stay where they are and keep bilinear filtering.
-TEST_F(RendererNull, PixelAlignedQuadsSnapAndSampleNearestOnlyWherePixelsAreDesignPixels) {
+TEST_F(RendererTest, PixelAlignedQuadsSnapAndSampleNearestOnlyWherePixelsAreDesignPixels) {
   RefPtr<Texture2D> tex = solidTexture({10, 20, 30, 255}, 4, 4);
   struct Case {
     const char* name;
@@ -169,7 +169,7 @@ TEST_F(RendererNull, PixelAlignedQuadsSnapAndSampleNearestOnlyWherePixelsAreDesi
   EXPECT_TRUE(tex->getTexParameters().linear);
 }
 
-TEST_F(RendererNull, TransformsOnTheCpuAndPremultipliesColourForPremultipliedBlending) {
+TEST_F(RendererTest, TransformsOnTheCpuAndPremultipliesColourForPremultipliedBlending) {
   RefPtr<Texture2D> tex = solidTexture({255, 255, 255, 0});  // has alpha: blending stays on
   auto q = rt::quad(0, 0, 10, 20, Color4B(200, 100, 50, 128));
   TrianglesCommand t;
@@ -192,7 +192,7 @@ TEST_F(RendererNull, TransformsOnTheCpuAndPremultipliesColourForPremultipliedBle
   EXPECT_EQ(v[0].colors, Color4B(100, 50, 25, 128));
 }
 
-TEST_F(RendererNull, OpaqueContentIsDrawnWithoutBlending) {
+TEST_F(RendererTest, OpaqueContentIsDrawnWithoutBlending) {
   RefPtr<Texture2D> opaque = solidTexture({10, 20, 30, 255});
   RefPtr<Texture2D> clear = solidTexture({10, 20, 30, 100});
   struct Case {
@@ -221,7 +221,7 @@ TEST_F(RendererNull, OpaqueContentIsDrawnWithoutBlending) {
   }
 }
 
-TEST_F(RendererNull, MeshesDrawWithDepthAndCullingAnd2DWithout) {
+TEST_F(RendererTest, MeshesDrawWithDepthAndCullingAnd2DWithout) {
   RefPtr<Mesh> mesh = triangleMesh();
   MeshCommand m;
   m.init(0, mesh, nullptr, Mat4::translation(5, 5, 0), Color4F(1, 1, 1, 1));
@@ -256,7 +256,7 @@ TEST_F(RendererNull, MeshesDrawWithDepthAndCullingAnd2DWithout) {
   EXPECT_EQ(prog->uniformValues.at(colourLoc), (std::vector<float>{1, 1, 1, 1}));
 }
 
-TEST_F(RendererNull, StateFacadeDropsRedundantCallsAndTracksWhatGlHolds) {
+TEST_F(RendererTest, StateFacadeDropsRedundantCallsAndTracksWhatGlHolds) {
   rt::beginDesignFrame(renderer());
   null->clearRecords();
   gl::enableCullFace();
@@ -282,7 +282,7 @@ TEST_F(RendererNull, StateFacadeDropsRedundantCallsAndTracksWhatGlHolds) {
   EXPECT_EQ(renderer()->getDrawCalls(), 1u);
 }
 
-TEST_F(RendererNull, ProgramStateSetsItsUniformsBuiltInMatricesAndAttributes) {
+TEST_F(RendererTest, ProgramStateSetsItsUniformsBuiltInMatricesAndAttributes) {
   const char* vs =
       "attribute vec4 a_position; attribute vec3 a_normal;\n"
       "uniform mat4 u_MVPMatrix; uniform mat4 u_PMatrix; uniform float OutlineWidth;\n"
@@ -335,7 +335,7 @@ TEST_F(RendererNull, ProgramStateSetsItsUniformsBuiltInMatricesAndAttributes) {
   renderer()->endFrame();
 }
 
-TEST_F(RendererNull, ProgramCacheBuildsBuiltinsAndReportsBrokenPrograms) {
+TEST_F(RendererTest, ProgramCacheBuildsBuiltinsAndReportsBrokenPrograms) {
   auto* cache = ProgramCache::getInstance();
   EXPECT_NE(cache->getProgram(GLProgram::SHADER_POSITION_TEXTURE_COLOR), nullptr);
   EXPECT_NE(cache->getProgram(GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE), nullptr);
@@ -355,7 +355,7 @@ TEST_F(RendererNull, ProgramCacheBuildsBuiltinsAndReportsBrokenPrograms) {
   EXPECT_EQ(cache->getProgram("Effect3DLibrary_Outline"), nullptr);
 }
 
-TEST_F(RendererNull, CameraMapsTheDesignPlaneOntoPixels) {
+TEST_F(RendererTest, CameraMapsTheDesignPlaneOntoPixels) {
   Camera cam = Camera::forDesign(Size(640, 960));
   Mat4 vp = cam.projection * cam.view;
   for (Vec2 p : {Vec2(0, 0), Vec2(640, 960), Vec2(320, 480), Vec2(17, 903)}) {
@@ -372,7 +372,7 @@ TEST_F(RendererNull, CameraMapsTheDesignPlaneOntoPixels) {
 }
 
 // The headless host's null renderer holds no texels: sizes stay, contents and updates go.
-TEST(NullBackendContents, TexturesWithoutContentsKeepTheirSizeAndTakeUpdatesHarmlessly) {
+TEST(RendererTest_NullBackendContents, TexturesWithoutContentsKeepTheirSizeAndTakeUpdatesHarmlessly) {
   NullBackend b;
   b.setKeepTextureContents(false);
   const std::vector<uint8_t> px(16 * 8 * 4, 200);

@@ -10,6 +10,8 @@
 
 using namespace qe;
 
+using NodeTest = CoreTest;
+
 namespace {
 std::vector<int> tagsOf(const Node* n) {
   std::vector<int> t;
@@ -27,7 +29,7 @@ void expectNear(Vec2 a, Vec2 b, float eps = 1e-3f) {
 }
 }  // namespace
 
-TEST_F(CoreTest, ChildrenAreOrderedByZThenArrivalAndFoundByTagOrName) {
+TEST_F(NodeTest, ChildrenAreOrderedByZThenArrivalAndFoundByTagOrName) {
   Node* root = Node::create();
   root->addChild(tagged(1), 2);
   root->addChild(tagged(2), -1);
@@ -53,9 +55,9 @@ struct TransformCase {
   float rot, sx, sy;
 };
 
-class NodeTransform : public CoreTest, public ::testing::WithParamInterface<TransformCase> {};
+class NodeTest_Transform : public CoreTest, public ::testing::WithParamInterface<TransformCase> {};
 
-TEST_P(NodeTransform, WorldAndNodeSpaceRoundTrip) {
+TEST_P(NodeTest_Transform, WorldAndNodeSpaceRoundTrip) {
   const TransformCase& c = GetParam();
   Node* parent = Node::create();
   parent->setPosition(c.parentPos);
@@ -76,13 +78,13 @@ TEST_P(NodeTransform, WorldAndNodeSpaceRoundTrip) {
   expectNear(parent->convertToNodeSpace(n->convertToWorldSpaceAR(Vec2())), c.pos, 2e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NodeTransform,
+INSTANTIATE_TEST_SUITE_P(Table, NodeTest_Transform,
                          ::testing::Values(TransformCase{{0, 0}, 0, 1, {10, 20}, {0, 0}, {0, 0}, 0, 1, 1},
                                            TransformCase{{320, 480}, 30, 2, {-40, 15}, {0.5f, 0.5f}, {100, 60}, 45, 1, 1},
                                            TransformCase{{5, 5}, -90, 0.5f, {100, 0}, {1, 0}, {64, 32}, 170, 3, 0.25f},
                                            TransformCase{{0, 960}, 180, 1.5f, {7, 7}, {0.2f, 0.9f}, {10, 300}, -33, -1, 2}));
 
-TEST_F(CoreTest, RotationIsClockwiseInDegreesWithScaleAboutTheAnchor) {
+TEST_F(NodeTest, RotationIsClockwiseInDegreesWithScaleAboutTheAnchor) {
   Node* n = Node::create();
   n->setContentSize(Size(20, 10));
   n->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -97,7 +99,7 @@ TEST_F(CoreTest, RotationIsClockwiseInDegreesWithScaleAboutTheAnchor) {
   EXPECT_NEAR(box.size.height, 40, 1e-3);
 }
 
-TEST_F(CoreTest, TheThreeDRotationsZIsTheTwoDRotation) {
+TEST_F(NodeTest, TheThreeDRotationsZIsTheTwoDRotation) {
   Node* n = Node::create();
   n->setRotation(40);
   n->setRotation3D(Vec3(12, 30, 0));
@@ -106,7 +108,7 @@ TEST_F(CoreTest, TheThreeDRotationsZIsTheTwoDRotation) {
   EXPECT_EQ(n->getRotation3D(), Vec3(12, 30, -15));
 }
 
-TEST_F(CoreTest, OffStageSuspendsCallbacksAndActionsAndCleanupEndsThem) {
+TEST_F(NodeTest, OffStageSuspendsCallbacksAndActionsAndCleanupEndsThem) {
   Scene* s = stage();
   Node* n = Node::create();
   n->retain();  // held by the test, as a pool would hold it
@@ -144,7 +146,7 @@ TEST_F(CoreTest, OffStageSuspendsCallbacksAndActionsAndCleanupEndsThem) {
   n->release();
 }
 
-TEST_F(CoreTest, OpacityAndColourCascadeOnlyWhenEnabled) {
+TEST_F(NodeTest, OpacityAndColourCascadeOnlyWhenEnabled) {
   Node* parent = Node::create();
   Node* child = Node::create();
   parent->addChild(child);
@@ -165,7 +167,7 @@ struct DumpedCraft : Node {
   void dumpFields(JsonWriter& w) const override { w.field("hp", hp); }
 };
 
-TEST_F(CoreTest, DumpWritesTheTreeWithClassFields) {
+TEST_F(NodeTest, DumpWritesTheTreeWithClassFields) {
   Node* root = Node::create();
   root->setTag(100);
   auto* c = createWithInit<DumpedCraft>();
@@ -193,7 +195,7 @@ struct Warning : LayerColor {};
 
 // Every node reports its own class, however deep under the engine's classes and whatever
 // namespace it lives in.
-TEST_F(CoreTest, EveryNodeReportsItsOwnClassName) {
+TEST_F(NodeTest, EveryNodeReportsItsOwnClassName) {
   struct Case { RefPtr<Node> node; const char* type; } cases[] = {
       {RefPtr<Node>(Layer::create()), "Layer"},
       {RefPtr<Node>(createWithInit<ground::GroundMap>()), "GroundMap"},

@@ -13,6 +13,8 @@
 
 using namespace qe;
 
+using SceneManagerTest = CoreTest;
+
 namespace {
 // Records its life-cycle calls. The scene shares its log: the fixture's tear-down ends the
 // running scene after the test body's locals are gone, and that exit is logged too.
@@ -33,7 +35,7 @@ Tracked* tracked(const SceneLog& log, const std::string& id) {
 }
 }  // namespace
 
-TEST_F(CoreTest, GlobalPauseHaltsSchedulesAndActionsButNotInput) {
+TEST_F(SceneManagerTest, GlobalPauseHaltsSchedulesAndActionsButNotInput) {
   Scene* s = stage();
   Node* n = Node::create();
   s->addChild(n);
@@ -59,7 +61,7 @@ TEST_F(CoreTest, GlobalPauseHaltsSchedulesAndActionsButNotInput) {
   EXPECT_EQ(n->getPositionX(), 60.f);
 }
 
-TEST_F(CoreTest, StoppedFrameLoopDoesNothingUntilStarted) {
+TEST_F(SceneManagerTest, StoppedFrameLoopDoesNothingUntilStarted) {
   Scene* s = stage();
   int ticks = 0;
   s->schedule([&](float) { ++ticks; }, 0.f, "tick");
@@ -77,7 +79,7 @@ TEST_F(CoreTest, StoppedFrameLoopDoesNothingUntilStarted) {
   EXPECT_NEAR(sm->getTotalTime(), 1 / 60.0, 1e-7);
 }
 
-TEST_F(CoreTest, ReplaceWithoutTransitionExitsAndCleansTheOldSceneAtTheNextFrame) {
+TEST_F(SceneManagerTest, ReplaceWithoutTransitionExitsAndCleansTheOldSceneAtTheNextFrame) {
   auto log = std::make_shared<std::vector<std::string>>();
   sm->runWithScene(tracked(log, "a"));
   step();
@@ -91,7 +93,7 @@ TEST_F(CoreTest, ReplaceWithoutTransitionExitsAndCleansTheOldSceneAtTheNextFrame
   EXPECT_EQ(aTicks, 0);
 }
 
-TEST_F(CoreTest, TransitionBlocksInputThenLeavesTheNewSceneRunningAndTheOldOneCleanedUp) {
+TEST_F(SceneManagerTest, TransitionBlocksInputThenLeavesTheNewSceneRunningAndTheOldOneCleanedUp) {
   auto log = std::make_shared<std::vector<std::string>>();
   Tracked* a = tracked(log, "a");
   a->retain();
@@ -127,7 +129,7 @@ TEST_F(CoreTest, TransitionBlocksInputThenLeavesTheNewSceneRunningAndTheOldOneCl
   a->release();
 }
 
-TEST_F(CoreTest, MainThreadTasksFromOtherThreadsRunInTheNextFrame) {
+TEST_F(SceneManagerTest, MainThreadTasksFromOtherThreadsRunInTheNextFrame) {
   stage();
   std::atomic<int> done{0};
   int ran = 0;
@@ -141,7 +143,7 @@ TEST_F(CoreTest, MainThreadTasksFromOtherThreadsRunInTheNextFrame) {
   EXPECT_EQ(ran, 100);
 }
 
-TEST_F(CoreTest, AutoreleasedObjectsNobodyKeptAreFreedAtTheEndOfTheFrame) {
+TEST_F(SceneManagerTest, AutoreleasedObjectsNobodyKeptAreFreedAtTheEndOfTheFrame) {
   Scene* s = stage();
   static int alive;
   struct Counted : Node {
@@ -158,7 +160,7 @@ TEST_F(CoreTest, AutoreleasedObjectsNobodyKeptAreFreedAtTheEndOfTheFrame) {
   EXPECT_EQ(alive, 0);
 }
 
-TEST_F(CoreTest, ExactFitMapsTheDesignAreaOntoTheWholeFrame) {
+TEST_F(SceneManagerTest, ExactFitMapsTheDesignAreaOntoTheWholeFrame) {
   GLView* v = GLView::createWithRect("Qarvo", Rect(0, 0, 506, 760), 1.0f);
   v->setDesignResolutionSize(640, 960, ResolutionPolicy::ExactFit);
   sm->setOpenGLView(v);

@@ -12,6 +12,8 @@
 
 using namespace qe;
 
+using SchedulerTest = CoreTest;
+
 namespace {
 
 // A node that records each run of its member callbacks as (game time, dt passed).
@@ -41,10 +43,10 @@ struct RepeatCase {
   std::vector<float> expectedRuns;
 };
 
-class SchedulerRepeat : public CoreTest, public ::testing::WithParamInterface<RepeatCase> {};
+class SchedulerTest_Repeat : public CoreTest, public ::testing::WithParamInterface<RepeatCase> {};
 
 // Repeat N means N + 1 runs; the delay comes before the first run, the interval between.
-TEST_P(SchedulerRepeat, RunsAtTheDocumentedTimes) {
+TEST_P(SchedulerTest_Repeat, RunsAtTheDocumentedTimes) {
   const RepeatCase& c = GetParam();
   Probe* p = onStage(stage());
   p->schedule(&Probe::tick, c.interval, c.repeat, c.delay);
@@ -55,14 +57,14 @@ TEST_P(SchedulerRepeat, RunsAtTheDocumentedTimes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SchedulerRepeat,
+    Table, SchedulerTest_Repeat,
     ::testing::Values(RepeatCase{0.1f, Scheduler::REPEAT_FOREVER, 0, 0.5f, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}},
                       RepeatCase{0.15f, 6, 0, 2.0f, {0.15f, 0.3f, 0.45f, 0.6f, 0.75f, 0.9f, 1.05f}},
                       RepeatCase{1.0f, 0, 3.0f, 6.0f, {3.0f}},
                       RepeatCase{0.5f, 2, 1.0f, 5.0f, {1.0f, 1.5f, 2.0f}},
                       RepeatCase{0.0f, 2, 0, 1.0f, {1 / 60.f, 2 / 60.f, 3 / 60.f}}));
 
-TEST_F(CoreTest, ReschedulingOnlyChangesTheInterval) {
+TEST_F(SchedulerTest, ReschedulingOnlyChangesTheInterval) {
   Probe* p = onStage(stage());
   // A burst of 3 runs every 1 s; rescheduling mid-way with other numbers must neither
   // restart the count nor the delay, only the spacing.
@@ -79,7 +81,7 @@ TEST_F(CoreTest, ReschedulingOnlyChangesTheInterval) {
   EXPECT_FALSE(p->isScheduled(&Probe::tick));
 }
 
-TEST_F(CoreTest, AFrameSpanningSeveralIntervalsRunsOnceAndKeepsThePhase) {
+TEST_F(SchedulerTest, AFrameSpanningSeveralIntervalsRunsOnceAndKeepsThePhase) {
   Probe* p = onStage(stage());
   p->schedule(&Probe::tick, 0.1f);
   sm->step(0.35f);
@@ -96,7 +98,7 @@ TEST_F(CoreTest, AFrameSpanningSeveralIntervalsRunsOnceAndKeepsThePhase) {
   EXPECT_NEAR(p->dts[2], 0.13f, 1e-6);
 }
 
-TEST_F(CoreTest, CallbacksMayUnscheduleThemselvesAndOthersAndScheduleNewOnes) {
+TEST_F(SchedulerTest, CallbacksMayUnscheduleThemselvesAndOthersAndScheduleNewOnes) {
   Scene* s = stage();
   auto* n = Node::create();
   s->addChild(n);
@@ -118,7 +120,7 @@ TEST_F(CoreTest, CallbacksMayUnscheduleThemselvesAndOthersAndScheduleNewOnes) {
   EXPECT_TRUE(n->isScheduled(ScheduleKey("d")));
 }
 
-TEST_F(CoreTest, UpdatesRunByPriorityBeforeTimedCallbacks) {
+TEST_F(SchedulerTest, UpdatesRunByPriorityBeforeTimedCallbacks) {
   Scene* s = stage();
   std::vector<int> order;
   struct U : Node {
@@ -140,7 +142,7 @@ TEST_F(CoreTest, UpdatesRunByPriorityBeforeTimedCallbacks) {
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
 }
 
-TEST_F(CoreTest, PausedTargetResumesExactlyWhereItWas) {
+TEST_F(SchedulerTest, PausedTargetResumesExactlyWhereItWas) {
   Scheduler sch;
   int runs = 0;
   int target = 0;
@@ -156,7 +158,7 @@ TEST_F(CoreTest, PausedTargetResumesExactlyWhereItWas) {
   EXPECT_EQ(runs, 1);
 }
 
-TEST_F(CoreTest, DestroyedNodeIsNeverCalledBack) {
+TEST_F(SchedulerTest, DestroyedNodeIsNeverCalledBack) {
   Scene* s = stage();
   int runs = 0;
   {
@@ -175,7 +177,7 @@ TEST_F(CoreTest, DestroyedNodeIsNeverCalledBack) {
 
 // A target whose callbacks are all ended while the frame runs has no pause state left: what
 // it (or a new object at the same address) schedules next takes the pause flag it is given.
-TEST_F(CoreTest, EndedTargetsStartOverWithThePauseFlagTheyAreGiven) {
+TEST_F(SchedulerTest, EndedTargetsStartOverWithThePauseFlagTheyAreGiven) {
   Scheduler& sch = *sm->getScheduler();
   int target = 0;  // any address
   int runsWhilePaused = 0, runs = 0;
@@ -247,7 +249,7 @@ struct Start {
 
 }  // namespace
 
-class SchedulerClock : public CoreTest, public ::testing::WithParamInterface<Clock> {
+class SchedulerTest_Clock : public CoreTest, public ::testing::WithParamInterface<Clock> {
  protected:
   // Steps the clock's frames until the probe's game time reaches `seconds`; starts made
   // during a frame learn that frame's end time.
@@ -264,7 +266,7 @@ class SchedulerClock : public CoreTest, public ::testing::WithParamInterface<Clo
 // A repeating timer keeps its phase and each run on its beat is told a whole interval, so a
 // caller that keeps whole seconds of what it is told (the wave clock, the missile counter)
 // counts exactly one interval a run, and the n-th run comes within one frame of n intervals.
-TEST_P(SchedulerClock, RepeatingTimerIsToldWholeIntervalsOnItsBeat) {
+TEST_P(SchedulerTest_Clock, RepeatingTimerIsToldWholeIntervalsOnItsBeat) {
   const float longest = GetParam().longest();
   Scene* s = stage();
   std::vector<std::pair<float, BeatProbe*>> timers;
@@ -292,7 +294,7 @@ TEST_P(SchedulerClock, RepeatingTimerIsToldWholeIntervalsOnItsBeat) {
 // A timer started while a frame runs (from an update, an action, another timer) counts from
 // the end of that frame; one started between frames (input) counts the next frame. Either
 // way it first runs on the first frame that ends a whole delay or interval after its start.
-TEST_P(SchedulerClock, TimersCountFromTheFrameAfterTheirStart) {
+TEST_P(SchedulerTest_Clock, TimersCountFromTheFrameAfterTheirStart) {
   const float longest = GetParam().longest();
   Scene* s = stage();
   auto* p = onStage(s);
@@ -336,5 +338,5 @@ TEST_P(SchedulerClock, TimersCountFromTheFrameAfterTheirStart) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Clocks, SchedulerClock, ::testing::ValuesIn(kClocks),
+INSTANTIATE_TEST_SUITE_P(Clocks, SchedulerTest_Clock, ::testing::ValuesIn(kClocks),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -50,12 +50,12 @@ class TransitionFixture : public Base {
   Scene* blue = nullptr;
 };
 
-using TransitionsGl = TransitionFixture<rt::GlRenderTest>;
-using TransitionsNull = TransitionFixture<rt::NullRenderTest>;
+using TransitionsTest_Gl = TransitionFixture<rt::GlRenderTest>;
+using TransitionsTest = TransitionFixture<rt::NullRenderTest>;
 
 }  // namespace
 
-TEST_F(TransitionsGl, CrossFadeMixesTheOldSceneOutOverTheNew) {
+TEST_F(TransitionsTest_Gl, CrossFadeMixesTheOldSceneOutOverTheNew) {
   auto* t = start(TransitionCrossFade::create(1, filled(kBlue)));
   struct Case {
     float progress;
@@ -70,7 +70,7 @@ TEST_F(TransitionsGl, CrossFadeMixesTheOldSceneOutOverTheNew) {
   }
 }
 
-TEST_F(TransitionsGl, TilesVanishFromTheTopRightCornerFirst) {
+TEST_F(TransitionsTest_Gl, TilesVanishFromTheTopRightCornerFirst) {
   auto* t = start(TransitionFadeTiles::create(1, filled(kBlue)));
   stepTo(t, 0.3f);
   auto px = frame();
@@ -92,7 +92,7 @@ TEST_F(TransitionsGl, TilesVanishFromTheTopRightCornerFirst) {
       EXPECT_GE(TransitionFadeTiles::tileProgress(c + 1, r + 1, 0.4f), TransitionFadeTiles::tileProgress(c, r, 0.4f));
 }
 
-TEST_F(TransitionsGl, ZoomFlipTurnsTheOldSceneAwayThenTheNewOneIn) {
+TEST_F(TransitionsTest_Gl, ZoomFlipTurnsTheOldSceneAwayThenTheNewOneIn) {
   auto* t = start(TransitionZoomFlip::create(1, filled(kBlue)));
   struct Case {
     float progress;
@@ -121,7 +121,7 @@ TEST_F(TransitionsGl, ZoomFlipTurnsTheOldSceneAwayThenTheNewOneIn) {
   EXPECT_FLOAT_EQ(scale, 0.5f);
 }
 
-TEST_F(TransitionsNull, EachEndsWithTheNewSceneRunningAndItsSnapshotFreed) {
+TEST_F(TransitionsTest, EachEndsWithTheNewSceneRunningAndItsSnapshotFreed) {
   size_t baseline = null->liveTextureCount();
   struct Case {
     const char* name;

@@ -6,7 +6,7 @@ namespace {
 
 using qe::ui::parseLayout;
 
-TEST(LayoutParser, ReadsATreeWithTypeDefaultsAndTypeFields) {
+TEST(LayoutParserTest, ReadsATreeWithTypeDefaultsAndTypeFields) {
   auto r = parseLayout(R"({"version": 1, "root": {"type": "Node", "name": "root", "children": [
       {"type": "Button", "name": "btn_play", "x": 320, "y": 400, "tag": 7,
        "normal": {"frame": "play.png"}, "pressed": {"file": "play_down.png"},
@@ -37,7 +37,7 @@ TEST(LayoutParser, ReadsATreeWithTypeDefaultsAndTypeFields) {
   EXPECT_EQ(root.children[2].startChar, "/");
 }
 
-TEST(LayoutParser, DamagedLayoutsFailWithThePlaceAndTheReason) {
+TEST(LayoutParserTest, DamagedLayoutsFailWithThePlaceAndTheReason) {
   std::string deep = R"({"version":1,"root":)";
   for (int i = 0; i < 70; ++i) deep += R"({"type":"Node","children":[)";
   deep += R"({"type":"Node"})";

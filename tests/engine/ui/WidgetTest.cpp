@@ -231,9 +231,9 @@ TEST_F(WidgetTest, PageViewTurnsByDragAndByCallAndReportsEachTurn) {
   EXPECT_EQ(pv->getPage(0), nullptr);
 }
 
-using WidgetGl = ct::GlContentTest;
+using WidgetTest_Gl = ct::GlContentTest;
 
-TEST_F(WidgetGl, PageViewAndClippingPanelsShowTheirChildrenOnlyInsideTheirBox) {
+TEST_F(WidgetTest_Gl, PageViewAndClippingPanelsShowTheirChildrenOnlyInsideTheirBox) {
   const Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255},
       kWhite{255, 255, 255, 255};
   PageView* pv = PageView::create();

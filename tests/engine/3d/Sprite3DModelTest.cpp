@@ -49,12 +49,12 @@ class Sprite3DFixture : public Base {
   rt::TempDir dir;
 };
 
-using Sprite3DNull = Sprite3DFixture<rt::NullRenderTest>;
-using Sprite3DGl = Sprite3DFixture<rt::GlRenderTest>;
+using Sprite3DModelTest = Sprite3DFixture<rt::NullRenderTest>;
+using Sprite3DModelTest_Gl = Sprite3DFixture<rt::GlRenderTest>;
 
 }  // namespace
 
-TEST_F(Sprite3DNull, DrawsItsMeshWithDisplayedColourOpacityAndGlobalOrder) {
+TEST_F(Sprite3DModelTest, DrawsItsMeshWithDisplayedColourOpacityAndGlobalOrder) {
   RefPtr<Scene> scene = Scene::create();
   Sprite3D* s = Sprite3D::create("sq.obj", "white.png");
   ASSERT_NE(s, nullptr);
@@ -97,7 +97,7 @@ TEST_F(Sprite3DNull, DrawsItsMeshWithDisplayedColourOpacityAndGlobalOrder) {
   EXPECT_EQ(w.str(), R"({"model":"sq.obj","texture":"white.png"})");
 }
 
-TEST_F(Sprite3DNull, BadModelOrTextureIsLoggedByName) {
+TEST_F(Sprite3DModelTest, BadModelOrTextureIsLoggedByName) {
   rt::LogCapture log;
   EXPECT_EQ(Sprite3D::create("nothere.obj"), nullptr);
   EXPECT_TRUE(log.contains("nothere.obj")) << log.all();
@@ -109,7 +109,7 @@ TEST_F(Sprite3DNull, BadModelOrTextureIsLoggedByName) {
   EXPECT_TRUE(log.contains("nothere.png")) << log.all();
 }
 
-TEST_F(Sprite3DGl, AppearsTintedWhereItsNodeIsAndTurnsWithIt) {
+TEST_F(Sprite3DModelTest_Gl, AppearsTintedWhereItsNodeIsAndTurnsWithIt) {
   RefPtr<Scene> scene = Scene::create();
   Sprite3D* s = Sprite3D::create("sq.obj", "white.png");
   ASSERT_NE(s, nullptr);
