@@ -1,5 +1,6 @@
 #include "craft/BigDude.h"
 
+#include "app/DrawOrder.h"
 #include <algorithm>
 #include <cmath>
 
@@ -25,7 +26,7 @@ bool BigDude::init() {
   if (!model) return false;
   model->setScale(1);
   addChild(model);
-  model->setGlobalZOrder(2);
+  model->setGlobalZOrder(draw_depth::kCraft);
   model->setRotation3D(qe::Vec3(180, 180, 90));
   _Model = model;
   _type = kBigDude;

@@ -1,5 +1,6 @@
 #include "craft/Boss.h"
 
+#include "app/DrawOrder.h"
 #include <cmath>
 
 #include "app/GameGlobal.h"
@@ -45,7 +46,7 @@ bool Boss::init() {
   if (!hull) return false;
   hull->setScale(1);
   addChild(hull);
-  hull->setGlobalZOrder(2);
+  hull->setGlobalZOrder(draw_depth::kCraft);
   hull->setRotation3D(qe::Vec3(180, 180, 0));
   _Model = hull;
   _type = kBoss;

@@ -1,5 +1,6 @@
 #include "craft/Bullets.h"
 
+#include "app/DrawOrder.h"
 #include <algorithm>
 #include <cmath>
 
@@ -113,7 +114,7 @@ bool Missile::init() {
   _target = nullptr;
 
   model->setScale(0.13f);
-  model->setGlobalZOrder(2);
+  model->setGlobalZOrder(draw_depth::kCraft);
   GameEntity::UseOutlineEffect(model, 0.01f, qe::Color3B(0, 0, 0));
   if (qe::Random::randMinus1_1() > 0) _spinRate = -_spinRate;
 

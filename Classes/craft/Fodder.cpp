@@ -1,5 +1,6 @@
 #include "craft/Fodder.h"
 
+#include "app/DrawOrder.h"
 #include <cmath>
 
 #include "app/GameGlobal.h"
@@ -21,13 +22,13 @@ struct ModelChoice {
   qe::Vec3 rotation;
 };
 
-// Attaches a freshly created model the way every enemy does: child at global z 2.
+// Attaches a freshly created model the way every enemy does: a child at the craft's depth.
 EffectSprite3D* attachModel(qe::Node* craft, const ModelChoice& m, float initialScale) {
   EffectSprite3D* model = EffectSprite3D::createFromObjFileAndTexture(m.model, m.texture);
   if (!model) return nullptr;
   model->setScale(initialScale);
   craft->addChild(model);
-  model->setGlobalZOrder(2);
+  model->setGlobalZOrder(draw_depth::kCraft);
   model->setScale(m.scale);
   model->setRotation3D(m.rotation);
   return model;

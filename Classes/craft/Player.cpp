@@ -1,5 +1,6 @@
 #include "craft/Player.h"
 
+#include "app/DrawOrder.h"
 #include <algorithm>
 #include <cmath>
 
@@ -81,7 +82,7 @@ bool Player::init() {
   _rTrailOffset = look.rightTrail;
   model->setScale(look.scale);
   model->setRotation3D(look.rotation);
-  model->setGlobalZOrder(6);
+  model->setGlobalZOrder(draw_depth::kPlayer);
   addChild(model);
 
   _radius = 40;

@@ -1,5 +1,6 @@
 #include "craft/Tank.h"
 
+#include "app/DrawOrder.h"
 #include "app/GameGlobal.h"
 #include "engine/2d/Sprite.h"
 #include "engine/3d/Sprite3D.h"
@@ -13,7 +14,7 @@ float turretHitPoints() { return 5.0f * GameGlobal::storedLevel("disLeve") + 40;
 qe::Sprite3D* turretPart(const char* model, const char* texture) {
   qe::Sprite3D* part = qe::Sprite3D::create(model, texture);
   if (!part) return nullptr;
-  part->setGlobalZOrder(0.1f);
+  part->setGlobalZOrder(draw_depth::kTurrets);
   part->setRotation3D(qe::Vec3(90, 0, 0));
   part->setScale(0.5f);
   return part;

@@ -1,5 +1,6 @@
 #include "effects/Pickups.h"
 
+#include "app/DrawOrder.h"
 #include "effects/EffectSprite3D.h"
 #include "engine/actions/Actions.h"
 
@@ -18,7 +19,7 @@ bool buildPickup(Fodder* self, qe::Node*& modelOut, float& hp, bool& alive, int&
   score = 10;
   model->setScale(scale);
   self->addChild(model);
-  model->setGlobalZOrder(2);
+  model->setGlobalZOrder(draw_depth::kCraft);
   GameEntity::UseOutlineEffect(model, 0.02f, qe::Color3B(0, 0, 0));
   model->setRotation3D(qe::Vec3(270, 80, 180));
   modelOut = model;

@@ -1,5 +1,6 @@
 #include "screens/LoadingScene.h"
 
+#include "app/DrawOrder.h"
 #include <cstdio>
 
 #include "app/GameResources.h"
@@ -100,7 +101,7 @@ void LoadingScene::InitCoco() {
   GameEntity::UseOutlineEffect(craft, 0.03f, qe::Color3B(0, 0, 0));
   addChild(craft, 1);
   craft->runAction(qe::RepeatForever::create(qe::RotateBy::create(0.8f, qe::Vec3(0, 360, 0))));
-  craft->setGlobalZOrder(1);
+  craft->setGlobalZOrder(draw_depth::kLoadingCraft);
 }
 
 void LoadingScene::LoadingResource() {

@@ -1,5 +1,6 @@
 #include "screens/ResultScreen.h"
 
+#include "app/DrawOrder.h"
 #include <string>
 
 #include "craft/Bullets.h"
@@ -26,12 +27,10 @@ void forgetPoolReference(GameEntity* e) {
   if (entityKind(e->getType()).recycled) e->autorelease();
 }
 
-// Battle models draw at raised global depths (enemies 2, the player 6); the screen and all
-// it shows must come above them, not only above the battle layer's other children.
-constexpr float kScreenDepth = 10;
-
+// Battle models draw at raised global depths (app/DrawOrder.h); the screen and all it shows
+// must come above them, not only above the battle layer's other children.
 void raise(qe::Node* node) {
-  node->setGlobalZOrder(kScreenDepth);
+  node->setGlobalZOrder(draw_depth::kResultScreen);
   for (qe::Node* child : node->getChildren()) raise(child);
 }
 
