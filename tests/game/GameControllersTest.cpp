@@ -77,7 +77,7 @@ TEST_F(GameControllersTest, EveryRecyclableCodeHasItsPoolAndOtherCodesGiveNothin
     EnemyController::erase(static_cast<int>(EnemyController::enemies.size()) - 1);
     EXPECT_EQ(c.poolSize(), before + 1) << c.type;
   }
-  for (int type : {-1, 0, 5, 9, 14}) {
+  for (int type : {-1, 0, 5, 9, kEntityTypeCount}) {
     EXPECT_EQ(EnemyController::spawnEnemy(type), nullptr) << type;
     EXPECT_EQ(EnemyController::showCaseEnemy(type), nullptr) << type;
   }
