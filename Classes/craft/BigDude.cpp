@@ -1,9 +1,9 @@
 #include "craft/BigDude.h"
 
-#include "app/DrawOrder.h"
 #include <algorithm>
 #include <cmath>
 
+#include "app/DrawOrder.h"
 #include "app/GameGlobal.h"
 #include "craft/Bullets.h"
 #include "effects/EffectManager.h"

@@ -1,8 +1,8 @@
 #include "craft/Boss.h"
 
-#include "app/DrawOrder.h"
 #include <cmath>
 
+#include "app/DrawOrder.h"
 #include "app/GameGlobal.h"
 #include "craft/Bullets.h"
 #include "effects/EffectManager.h"

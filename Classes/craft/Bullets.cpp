@@ -1,9 +1,9 @@
 #include "craft/Bullets.h"
 
-#include "app/DrawOrder.h"
 #include <algorithm>
 #include <cmath>
 
+#include "app/DrawOrder.h"
 #include "effects/EffectSprite3D.h"
 #include "battle/GameControllers.h"
 #include "app/GameGlobal.h"

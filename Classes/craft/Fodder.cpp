@@ -1,8 +1,8 @@
 #include "craft/Fodder.h"
 
-#include "app/DrawOrder.h"
 #include <cmath>
 
+#include "app/DrawOrder.h"
 #include "app/GameGlobal.h"
 #include "craft/Bullets.h"
 #include "effects/EffectSprite3D.h"

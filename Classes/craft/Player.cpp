@@ -1,9 +1,9 @@
 #include "craft/Player.h"
 
-#include "app/DrawOrder.h"
 #include <algorithm>
 #include <cmath>
 
+#include "app/DrawOrder.h"
 #include "craft/Bullets.h"
 #include "effects/EffectSprite3D.h"
 #include "battle/GameControllers.h"

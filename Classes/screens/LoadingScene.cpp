@@ -1,8 +1,8 @@
 #include "screens/LoadingScene.h"
 
-#include "app/DrawOrder.h"
 #include <cstdio>
 
+#include "app/DrawOrder.h"
 #include "app/GameResources.h"
 #include "craft/Bullets.h"
 #include "effects/EffectSprite3D.h"

@@ -1,8 +1,8 @@
 #include "screens/ResultScreen.h"
 
-#include "app/DrawOrder.h"
 #include <string>
 
+#include "app/DrawOrder.h"
 #include "craft/Bullets.h"
 #include "battle/GameControllers.h"
 #include "craft/GameEntity.h"
