@@ -246,6 +246,151 @@ std::optional<std::string> inflateZlibOrGzip(std::string_view in, size_t maxOut)
   return out;
 }
 
+namespace {
+
+// Each step below reports the first thing wrong, or nothing when its part of the map is sound.
+using Failure = std::optional<ParseError>;
+
+Failure readMapHeader(const pugi::xml_node& mapNode, TMXMapInfo& map, Reader& r) {
+  map.orientation = mapNode.attribute("orientation").value();
+  if (map.orientation != "orthogonal")
+    return ParseError{"<map>", "orientation '" + map.orientation + "' is not supported (orthogonal only)"};
+  if (mapNode.attribute("infinite").as_int() != 0) return ParseError{"<map>", "infinite maps are not supported"};
+  int64_t w = r.required(mapNode, "width", "<map>");
+  int64_t h = r.required(mapNode, "height", "<map>");
+  map.tileSize.width = static_cast<float>(r.required(mapNode, "tilewidth", "<map>"));
+  map.tileSize.height = static_cast<float>(r.required(mapNode, "tileheight", "<map>"));
+  if (r.err) return r.err;
+  if (w <= 0 || h <= 0 || w > kMaxTiles || h > kMaxTiles || w * h > kMaxTiles)
+    return ParseError{"<map>", "map size " + std::to_string(w) + "x" + std::to_string(h) + " is out of range"};
+  if (map.tileSize.width <= 0 || map.tileSize.height <= 0) return ParseError{"<map>", "tile size must be positive"};
+  if (map.tileSize.width > kMaxPixels || map.tileSize.height > kMaxPixels)
+    return ParseError{"<map>", "tile size out of range (at most " + std::to_string(int(kMaxPixels)) + " px)"};
+  map.width = static_cast<int>(w);
+  map.height = static_cast<int>(h);
+  map.properties = readProperties(mapNode);
+  return std::nullopt;
+}
+
+// A <tileset> element, its attributes inline or in an external .tsx file.
+Failure readTilesetElement(const pugi::xml_node& child, const std::string& where, const TMXFileLoader& loadExternal,
+                           TMXTilesetInfo& ts, Reader& r) {
+  int64_t first = r.required(child, "firstgid", where);
+  if (r.err) return r.err;
+  if (first <= 0 || first > int64_t(kTMXGidMask)) return ParseError{where, "firstgid out of range"};
+  ts.firstGid = static_cast<uint32_t>(first);
+  std::string source = child.attribute("source").value();
+  if (!source.empty()) {
+    std::optional<std::string> tsx = loadExternal ? loadExternal(source) : std::nullopt;
+    if (!tsx) return ParseError{where, "cannot read external tileset '" + source + "'"};
+    pugi::xml_document tsDoc;
+    auto tr = tsDoc.load_buffer(tsx->data(), tsx->size());
+    if (!tr) return ParseError{where + " (" + source + ")", std::string("XML error: ") + tr.description()};
+    auto tsNode = tsDoc.child("tileset");
+    if (!tsNode) return ParseError{where + " (" + source + ")", "no <tileset> element"};
+    readTileset(tsNode, ts, r, where + " (" + source + ")");
+    // Images of an external tileset are relative to the .tsx file.
+    auto slash = source.find_last_of('/');
+    if (!r.err && slash != std::string::npos) ts.imageSource = source.substr(0, slash + 1) + ts.imageSource;
+  } else {
+    readTileset(child, ts, r, where);
+  }
+  return r.err;
+}
+
+Failure readLayer(const pugi::xml_node& child, int index, const TMXMapInfo& map, TMXLayerInfo& layer, Reader& r) {
+  layer.name = child.attribute("name").value();
+  std::string where = "layer '" + layer.name + "' (#" + std::to_string(index) + ")";
+  layer.width = static_cast<int>(r.i(child, "width", map.width, where));
+  layer.height = static_cast<int>(r.i(child, "height", map.height, where));
+  layer.opacity = r.f(child, "opacity", 1, where);
+  layer.visible = r.i(child, "visible", 1, where) != 0;
+  layer.offset = {r.f(child, "offsetx", 0, where), r.f(child, "offsety", 0, where)};
+  if (r.err) return r.err;
+  if (layer.width != map.width || layer.height != map.height)
+    return ParseError{where, "layer size differs from the map size"};
+  auto data = child.child("data");
+  if (!data) return ParseError{where, "no <data> element"};
+  if (auto e = readLayerData(data, layer)) return ParseError{where, *e};
+  layer.properties = readProperties(child);
+  return std::nullopt;
+}
+
+Failure readObject(const pugi::xml_node& o, const std::string& ow, TMXObjectInfo& obj, Reader& r) {
+  obj.id = static_cast<int>(r.i(o, "id", 0, ow));
+  obj.name = o.attribute("name").value();
+  // Newer editors call the type "class".
+  obj.type = o.attribute("type") ? o.attribute("type").value() : o.attribute("class").value();
+  obj.x = r.f(o, "x", 0, ow);
+  obj.y = r.f(o, "y", 0, ow);
+  obj.width = r.f(o, "width", 0, ow);
+  obj.height = r.f(o, "height", 0, ow);
+  obj.rotation = r.f(o, "rotation", 0, ow);
+  int64_t gid = r.i(o, "gid", 0, ow);
+  obj.visible = r.i(o, "visible", 1, ow) != 0;
+  if (r.err) return r.err;
+  if (gid < 0 || gid > 0xffffffffll) return ParseError{ow, "gid out of range"};
+  obj.gid = static_cast<uint32_t>(gid);
+  obj.properties = readProperties(o);
+  return std::nullopt;
+}
+
+Failure readObjectGroup(const pugi::xml_node& child, int index, TMXObjectGroupInfo& group, Reader& r) {
+  group.name = child.attribute("name").value();
+  std::string where = "object group '" + group.name + "' (#" + std::to_string(index) + ")";
+  group.offset = {r.f(child, "offsetx", 0, where), r.f(child, "offsety", 0, where)};
+  group.properties = readProperties(child);
+  int objectIndex = 0;
+  for (auto o : child.children("object")) {
+    TMXObjectInfo obj;
+    if (auto e = readObject(o, where + " object #" + std::to_string(objectIndex++), obj, r)) return e;
+    group.objects.push_back(std::move(obj));
+  }
+  return r.err;
+}
+
+// The map's children in document order; other elements carry nothing we draw.
+Failure readMapChildren(const pugi::xml_node& mapNode, const TMXFileLoader& loadExternal, TMXMapInfo& map, Reader& r) {
+  int tilesetIndex = 0, layerIndex = 0, groupIndex = 0;
+  for (auto child : mapNode.children()) {
+    std::string tag = child.name();
+    if (tag == "tileset") {
+      TMXTilesetInfo ts;
+      if (auto e = readTilesetElement(child, "tileset #" + std::to_string(tilesetIndex++), loadExternal, ts, r))
+        return e;
+      map.tilesets.push_back(std::move(ts));
+    } else if (tag == "layer") {
+      TMXLayerInfo layer;
+      if (auto e = readLayer(child, layerIndex++, map, layer, r)) return e;
+      map.layers.push_back(std::move(layer));
+    } else if (tag == "objectgroup") {
+      TMXObjectGroupInfo group;
+      if (auto e = readObjectGroup(child, groupIndex++, group, r)) return e;
+      map.objectGroups.push_back(std::move(group));
+    }
+  }
+  return std::nullopt;
+}
+
+// Every drawn gid must belong to a tileset, else the map would draw garbage.
+Failure checkGidsCovered(const TMXMapInfo& map) {
+  for (const auto& layer : map.layers) {
+    for (size_t k = 0; k < layer.gids.size(); ++k) {
+      uint32_t gid = layer.gids[k] & kTMXGidMask;
+      if (gid == 0) continue;
+      bool found = false;
+      for (const auto& ts : map.tilesets)
+        if (gid >= ts.firstGid) { found = true; break; }
+      if (!found)
+        return ParseError{"layer '" + layer.name + "'", "tile " + std::to_string(k) + " has gid " +
+                                                            std::to_string(gid) + " that no tileset covers"};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 TMXParseResult parseTMX(std::string_view text, const std::string& fileName, const TMXFileLoader& loadExternal) {
   TMXParseResult result;
   auto failWith = [&](const std::string& where, const std::string& why) {
@@ -261,113 +406,10 @@ TMXParseResult parseTMX(std::string_view text, const std::string& fileName, cons
 
   Reader r;
   TMXMapInfo map;
-  map.orientation = mapNode.attribute("orientation").value();
-  if (map.orientation != "orthogonal")
-    return failWith("<map>", "orientation '" + map.orientation + "' is not supported (orthogonal only)");
-  if (mapNode.attribute("infinite").as_int() != 0) return failWith("<map>", "infinite maps are not supported");
-  int64_t w = r.required(mapNode, "width", "<map>");
-  int64_t h = r.required(mapNode, "height", "<map>");
-  map.tileSize.width = static_cast<float>(r.required(mapNode, "tilewidth", "<map>"));
-  map.tileSize.height = static_cast<float>(r.required(mapNode, "tileheight", "<map>"));
-  if (r.err) return failWith(r.err->where, r.err->why);
-  if (w <= 0 || h <= 0 || w > kMaxTiles || h > kMaxTiles || w * h > kMaxTiles)
-    return failWith("<map>", "map size " + std::to_string(w) + "x" + std::to_string(h) + " is out of range");
-  if (map.tileSize.width <= 0 || map.tileSize.height <= 0) return failWith("<map>", "tile size must be positive");
-  if (map.tileSize.width > kMaxPixels || map.tileSize.height > kMaxPixels)
-    return failWith("<map>", "tile size out of range (at most " + std::to_string(int(kMaxPixels)) + " px)");
-  map.width = static_cast<int>(w);
-  map.height = static_cast<int>(h);
-  map.properties = readProperties(mapNode);
-
-  int tilesetIndex = 0, layerIndex = 0, groupIndex = 0;
-  for (auto child : mapNode.children()) {
-    std::string tag = child.name();
-    if (tag == "tileset") {
-      std::string where = "tileset #" + std::to_string(tilesetIndex++);
-      TMXTilesetInfo ts;
-      int64_t first = r.required(child, "firstgid", where);
-      if (r.err) return failWith(r.err->where, r.err->why);
-      if (first <= 0 || first > int64_t(kTMXGidMask)) return failWith(where, "firstgid out of range");
-      ts.firstGid = static_cast<uint32_t>(first);
-      std::string source = child.attribute("source").value();
-      if (!source.empty()) {
-        std::optional<std::string> tsx = loadExternal ? loadExternal(source) : std::nullopt;
-        if (!tsx) return failWith(where, "cannot read external tileset '" + source + "'");
-        pugi::xml_document tsDoc;
-        auto tr = tsDoc.load_buffer(tsx->data(), tsx->size());
-        if (!tr) return failWith(where + " (" + source + ")", std::string("XML error: ") + tr.description());
-        auto tsNode = tsDoc.child("tileset");
-        if (!tsNode) return failWith(where + " (" + source + ")", "no <tileset> element");
-        readTileset(tsNode, ts, r, where + " (" + source + ")");
-        // Images of an external tileset are relative to the .tsx file.
-        auto slash = source.find_last_of('/');
-        if (!r.err && slash != std::string::npos) ts.imageSource = source.substr(0, slash + 1) + ts.imageSource;
-      } else {
-        readTileset(child, ts, r, where);
-      }
-      if (r.err) return failWith(r.err->where, r.err->why);
-      map.tilesets.push_back(std::move(ts));
-    } else if (tag == "layer") {
-      TMXLayerInfo layer;
-      layer.name = child.attribute("name").value();
-      std::string where = "layer '" + layer.name + "' (#" + std::to_string(layerIndex++) + ")";
-      layer.width = static_cast<int>(r.i(child, "width", map.width, where));
-      layer.height = static_cast<int>(r.i(child, "height", map.height, where));
-      layer.opacity = r.f(child, "opacity", 1, where);
-      layer.visible = r.i(child, "visible", 1, where) != 0;
-      layer.offset = {r.f(child, "offsetx", 0, where), r.f(child, "offsety", 0, where)};
-      if (r.err) return failWith(r.err->where, r.err->why);
-      if (layer.width != map.width || layer.height != map.height)
-        return failWith(where, "layer size differs from the map size");
-      auto data = child.child("data");
-      if (!data) return failWith(where, "no <data> element");
-      if (auto e = readLayerData(data, layer)) return failWith(where, *e);
-      layer.properties = readProperties(child);
-      map.layers.push_back(std::move(layer));
-    } else if (tag == "objectgroup") {
-      TMXObjectGroupInfo group;
-      group.name = child.attribute("name").value();
-      std::string where = "object group '" + group.name + "' (#" + std::to_string(groupIndex++) + ")";
-      group.offset = {r.f(child, "offsetx", 0, where), r.f(child, "offsety", 0, where)};
-      group.properties = readProperties(child);
-      int objectIndex = 0;
-      for (auto o : child.children("object")) {
-        std::string ow = where + " object #" + std::to_string(objectIndex++);
-        TMXObjectInfo obj;
-        obj.id = static_cast<int>(r.i(o, "id", 0, ow));
-        obj.name = o.attribute("name").value();
-        // Newer editors call the type "class".
-        obj.type = o.attribute("type") ? o.attribute("type").value() : o.attribute("class").value();
-        obj.x = r.f(o, "x", 0, ow);
-        obj.y = r.f(o, "y", 0, ow);
-        obj.width = r.f(o, "width", 0, ow);
-        obj.height = r.f(o, "height", 0, ow);
-        obj.rotation = r.f(o, "rotation", 0, ow);
-        int64_t gid = r.i(o, "gid", 0, ow);
-        obj.visible = r.i(o, "visible", 1, ow) != 0;
-        if (r.err) return failWith(r.err->where, r.err->why);
-        if (gid < 0 || gid > 0xffffffffll) return failWith(ow, "gid out of range");
-        obj.gid = static_cast<uint32_t>(gid);
-        obj.properties = readProperties(o);
-        group.objects.push_back(std::move(obj));
-      }
-      if (r.err) return failWith(r.err->where, r.err->why);
-      map.objectGroups.push_back(std::move(group));
-    }
-  }
-  // Every drawn gid must belong to a tileset, else the map would draw garbage.
-  for (const auto& layer : map.layers) {
-    for (size_t k = 0; k < layer.gids.size(); ++k) {
-      uint32_t gid = layer.gids[k] & kTMXGidMask;
-      if (gid == 0) continue;
-      bool found = false;
-      for (const auto& ts : map.tilesets)
-        if (gid >= ts.firstGid) { found = true; break; }
-      if (!found)
-        return failWith("layer '" + layer.name + "'", "tile " + std::to_string(k) + " has gid " + std::to_string(gid) +
-                                                           " that no tileset covers");
-    }
-  }
+  Failure e = readMapHeader(mapNode, map, r);
+  if (!e) e = readMapChildren(mapNode, loadExternal, map, r);
+  if (!e) e = checkGidsCovered(map);
+  if (e) return failWith(e->where, e->why);
   result.map = std::move(map);
   return result;
 }

@@ -79,103 +79,149 @@ std::map<std::string, ModelData>& modelCache() {
 
 }  // namespace
 
-bool MeshLoader::loadObj(const std::string& text, const std::string& mtlDir, ModelData& out, std::string& error) {
+namespace {
+
+struct ObjFile {
   tinyobj::attrib_t attrib;
   std::vector<tinyobj::shape_t> shapes;
   std::vector<tinyobj::material_t> materials;
+};
+
+bool readObj(const std::string& text, const std::string& mtlDir, ObjFile& obj, std::string& error) {
   std::string warn, err;
   std::istringstream in(text);
   MtlReader mtl(mtlDir);
-  if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &in, &mtl, true, false)) {
+  if (!tinyobj::LoadObj(&obj.attrib, &obj.shapes, &obj.materials, &warn, &err, &in, &mtl, true, false)) {
     while (!err.empty() && err.back() == '\n') err.pop_back();
     error = err.empty() ? "not a Wavefront OBJ file" : err;
     return false;
   }
-  if (!allFinite(attrib.vertices) || !allFinite(attrib.normals) || !allFinite(attrib.texcoords)) {
+  if (!allFinite(obj.attrib.vertices) || !allFinite(obj.attrib.normals) || !allFinite(obj.attrib.texcoords)) {
     error = "a coordinate is not a finite number";
     return false;
   }
-  const int nv = int(attrib.vertices.size() / 3);
-  const int nn = int(attrib.normals.size() / 3);
-  const int nt = int(attrib.texcoords.size() / 2);
+  return true;
+}
 
-  std::vector<float> verts;
-  std::vector<uint32_t> indices;
-  std::unordered_map<CornerKey, uint32_t, CornerHash> seen;
-  int faceId = 0;
-  for (const auto& shape : shapes) {
-    const auto& idx = shape.mesh.indices;
-    size_t at = 0;
-    for (size_t f = 0; f < shape.mesh.num_face_vertices.size(); ++f, ++faceId) {
-      size_t n = shape.mesh.num_face_vertices[f];
-      if (at + n > idx.size()) {
-        error = "face " + std::to_string(faceId + 1) + " runs past the index list";
-        return false;
-      }
-      const tinyobj::index_t* c = &idx[at];
-      at += n;
-      if (n < 3) continue;  // points and lines are not drawn
-      for (size_t k = 0; k < n; ++k) {
-        if (c[k].vertex_index < 0 || c[k].vertex_index >= nv || c[k].normal_index >= nn ||
-            c[k].texcoord_index >= nt || c[k].normal_index < -1 || c[k].texcoord_index < -1) {
+// Builds one vertex per distinct corner (position, texture coordinate, normal) and the
+// triangles over them, face by face.
+class ObjMeshBuilder {
+ public:
+  explicit ObjMeshBuilder(const tinyobj::attrib_t& attrib)
+      : a_(attrib),
+        nv_(int(attrib.vertices.size() / 3)),
+        nn_(int(attrib.normals.size() / 3)),
+        nt_(int(attrib.texcoords.size() / 2)) {}
+
+  bool addShapes(const std::vector<tinyobj::shape_t>& shapes, std::string& error) {
+    int faceId = 0;
+    for (const auto& shape : shapes) {
+      const auto& idx = shape.mesh.indices;
+      size_t at = 0;
+      for (size_t f = 0; f < shape.mesh.num_face_vertices.size(); ++f, ++faceId) {
+        size_t n = shape.mesh.num_face_vertices[f];
+        if (at + n > idx.size()) {
+          error = "face " + std::to_string(faceId + 1) + " runs past the index list";
+          return false;
+        }
+        const tinyobj::index_t* c = &idx[at];
+        at += n;
+        if (n < 3) continue;  // points and lines are not drawn
+        if (!cornersExist(c, n)) {
           error = "face " + std::to_string(faceId + 1) + " refers to a vertex, normal or texture coordinate that "
                   "does not exist";
           return false;
         }
+        addFace(c, n, faceId);
       }
-      auto pos = [&](int v) {
-        return Vec3(attrib.vertices[size_t(v) * 3], attrib.vertices[size_t(v) * 3 + 1],
-                    attrib.vertices[size_t(v) * 3 + 2]);
-      };
-      bool faceHasNormals = true;
-      for (size_t k = 0; k < n; ++k) faceHasNormals = faceHasNormals && c[k].normal_index >= 0;
-      Vec3 flat;
-      if (!faceHasNormals) {
-        Vec3 p0 = pos(c[0].vertex_index);
-        flat = normalizeOr(cross(pos(c[1].vertex_index) - p0, pos(c[2].vertex_index) - p0), Vec3(0, 0, 1));
-      }
-      uint32_t corner[3];
-      // A fan over the polygon (tinyobjloader has already split what it could).
-      for (size_t k = 0; k < n; ++k) {
-        CornerKey key{c[k].vertex_index, c[k].texcoord_index, faceHasNormals ? c[k].normal_index : -faceId - 1};
-        auto [it, fresh] = seen.emplace(key, uint32_t(verts.size() / 8));
-        if (fresh) {
-          Vec3 p = pos(key.v);
-          Vec3 nrm = faceHasNormals ? normalizeOr(Vec3(attrib.normals[size_t(key.n) * 3],
-                                                       attrib.normals[size_t(key.n) * 3 + 1],
-                                                       attrib.normals[size_t(key.n) * 3 + 2]),
-                                                  Vec3(0, 0, 1))
-                                    : flat;
-          float u = 0, v = 0;
-          if (key.t >= 0) {
-            u = attrib.texcoords[size_t(key.t) * 2];
-            v = attrib.texcoords[size_t(key.t) * 2 + 1];
-          }
-          // OBJ puts v = 0 at the bottom of the image; our textures start at the top row.
-          verts.insert(verts.end(), {p.x, p.y, p.z, nrm.x, nrm.y, nrm.z, u, 1.0f - v});
-        }
-        if (k < 2) {
-          corner[k] = it->second;
-        } else {
-          corner[2] = it->second;
-          indices.insert(indices.end(), {corner[0], corner[1], corner[2]});
-          corner[1] = corner[2];
-        }
+    }
+    return true;
+  }
+
+  std::vector<float>& vertices() { return verts_; }
+  const std::vector<uint32_t>& indices() const { return indices_; }
+
+ private:
+  bool cornersExist(const tinyobj::index_t* c, size_t n) const {
+    for (size_t k = 0; k < n; ++k) {
+      if (c[k].vertex_index < 0 || c[k].vertex_index >= nv_ || c[k].normal_index >= nn_ ||
+          c[k].texcoord_index >= nt_ || c[k].normal_index < -1 || c[k].texcoord_index < -1)
+        return false;
+    }
+    return true;
+  }
+
+  Vec3 pos(int v) const {
+    return Vec3(a_.vertices[size_t(v) * 3], a_.vertices[size_t(v) * 3 + 1], a_.vertices[size_t(v) * 3 + 2]);
+  }
+
+  void addFace(const tinyobj::index_t* c, size_t n, int faceId) {
+    bool faceHasNormals = true;
+    for (size_t k = 0; k < n; ++k) faceHasNormals = faceHasNormals && c[k].normal_index >= 0;
+    Vec3 flat;
+    if (!faceHasNormals) {
+      Vec3 p0 = pos(c[0].vertex_index);
+      flat = normalizeOr(cross(pos(c[1].vertex_index) - p0, pos(c[2].vertex_index) - p0), Vec3(0, 0, 1));
+    }
+    uint32_t corner[3];
+    // A fan over the polygon (tinyobjloader has already split what it could).
+    for (size_t k = 0; k < n; ++k) {
+      CornerKey key{c[k].vertex_index, c[k].texcoord_index, faceHasNormals ? c[k].normal_index : -faceId - 1};
+      uint32_t index = vertexFor(key, faceHasNormals, flat);
+      if (k < 2) {
+        corner[k] = index;
+      } else {
+        corner[2] = index;
+        indices_.insert(indices_.end(), {corner[0], corner[1], corner[2]});
+        corner[1] = corner[2];
       }
     }
   }
-  if (indices.empty()) {
+
+  uint32_t vertexFor(const CornerKey& key, bool faceHasNormals, Vec3 flat) {
+    auto [it, fresh] = seen_.emplace(key, uint32_t(verts_.size() / 8));
+    if (!fresh) return it->second;
+    Vec3 p = pos(key.v);
+    Vec3 nrm = faceHasNormals ? normalizeOr(Vec3(a_.normals[size_t(key.n) * 3], a_.normals[size_t(key.n) * 3 + 1],
+                                                 a_.normals[size_t(key.n) * 3 + 2]),
+                                            Vec3(0, 0, 1))
+                              : flat;
+    float u = 0, v = 0;
+    if (key.t >= 0) {
+      u = a_.texcoords[size_t(key.t) * 2];
+      v = a_.texcoords[size_t(key.t) * 2 + 1];
+    }
+    // OBJ puts v = 0 at the bottom of the image; our textures start at the top row.
+    verts_.insert(verts_.end(), {p.x, p.y, p.z, nrm.x, nrm.y, nrm.z, u, 1.0f - v});
+    return it->second;
+  }
+
+  const tinyobj::attrib_t& a_;
+  const int nv_, nn_, nt_;
+  std::vector<float> verts_;
+  std::vector<uint32_t> indices_;
+  std::unordered_map<CornerKey, uint32_t, CornerHash> seen_;
+};
+
+}  // namespace
+
+bool MeshLoader::loadObj(const std::string& text, const std::string& mtlDir, ModelData& out, std::string& error) {
+  ObjFile obj;
+  if (!readObj(text, mtlDir, obj, error)) return false;
+  ObjMeshBuilder builder(obj.attrib);
+  if (!builder.addShapes(obj.shapes, error)) return false;
+  if (builder.indices().empty()) {
     error = "no faces";
     return false;
   }
-  Mesh* mesh = Mesh::create(std::move(verts), kPosNormalUv, indices, Primitive::Triangles);
+  Mesh* mesh = Mesh::create(std::move(builder.vertices()), kPosNormalUv, builder.indices(), Primitive::Triangles);
   if (!mesh) {
     error = "the mesh could not be built";
     return false;
   }
   out.mesh = mesh;
   out.texturePath.clear();
-  for (const auto& m : materials)
+  for (const auto& m : obj.materials)
     if (!m.diffuse_texname.empty()) {
       out.texturePath = mtlDir + m.diffuse_texname;
       break;

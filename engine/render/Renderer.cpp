@@ -19,6 +19,32 @@ namespace {
 constexpr const char* kTag = "render";
 constexpr uint32_t kMaxBatchVertices = 65536;  // 16-bit indices
 constexpr int kStride = int(sizeof(V3F_C4B_T2F));
+
+// Design pixels are screen pixels when one design unit on the z = 0 plane spans exactly
+// one pixel each way (a window at the design size, the headless frame, not a scaled one).
+struct PixelGrid {
+  bool exact = false;
+  Vec2 offset;  // where the design origin falls, in window pixels
+};
+
+PixelGrid pixelGridOf(const Mat4& viewProjection, const Viewport& vp) {
+  auto toPixel = [&](float x, float y, Vec2& out) {
+    Vec4 p = viewProjection.transform(Vec4(x, y, 0, 1));
+    if (p.w <= 0) return false;
+    out = Vec2(float(vp.x) + (p.x / p.w + 1) * 0.5f * float(vp.width),
+               float(vp.y) + (p.y / p.w + 1) * 0.5f * float(vp.height));
+    return true;
+  };
+  PixelGrid grid;
+  Vec2 o, ux, uy;
+  if (toPixel(0, 0, o) && toPixel(1, 0, ux) && toPixel(0, 1, uy)) {
+    constexpr float kTolerance = 1e-3f;
+    grid.exact = std::fabs(ux.x - o.x - 1) < kTolerance && std::fabs(ux.y - o.y) < kTolerance &&
+                 std::fabs(uy.y - o.y - 1) < kTolerance && std::fabs(uy.x - o.x) < kTolerance;
+    grid.offset = o;
+  }
+  return grid;
+}
 }  // namespace
 
 Camera Camera::forDesign(Size design, float fovYDegrees) {
@@ -47,6 +73,9 @@ struct Renderer::Queue {
     bool white;   // every vertex colour opaque white: the texture alone is the colour
     bool nearest; // pixel-exact: sampled nearest
   };
+  struct VertexSummary {
+    bool allOpaque = true, allWhite = true;
+  };
   std::vector<Entry> entries;
   std::vector<V3F_C4B_T2F> verts;
   std::vector<uint16_t> indices;
@@ -59,7 +88,122 @@ struct Renderer::Queue {
     batches.clear();
     batchOf.clear();
   }
+
+  void sortByOrder();
+  void addTriangles(size_t entry, const TrianglesCommand& cmd, const PixelGrid& grid, int32_t& open);
+  void placeBatchDraws();
+
+ private:
+  VertexSummary appendVertices(const TrianglesCommand& cmd, bool nearest, const Vec3& snap, bool premultiply);
+  Batch& batchFor(int32_t& open, Texture2D* tex, BlendFunc blend, ProgramState* ps, bool nearest, uint32_t vStart,
+                  uint32_t vertCount);
+  void appendIndices(const TrianglesCommand::Triangles& tri, uint32_t base);
 };
+
+// Sort by global order, then submission order (the sequence number makes the key unique,
+// so an unstable sort is deterministic and needs no scratch memory).
+void Renderer::Queue::sortByOrder() {
+  auto less = [](const Entry& a, const Entry& b) { return a.z < b.z || (a.z == b.z && a.seq < b.seq); };
+  if (!std::is_sorted(entries.begin(), entries.end(), less)) std::sort(entries.begin(), entries.end(), less);
+}
+
+// One triangles command joins the open batch when it can share its draw, else opens one.
+void Renderer::Queue::addTriangles(size_t entry, const TrianglesCommand& cmd, const PixelGrid& grid, int32_t& open) {
+  const auto& tri = cmd.getTriangles();
+  if (!tri.verts || !tri.indices || tri.indexCount == 0 || tri.vertCount == 0) return;
+  if (tri.vertCount > kMaxBatchVertices) {
+    log(LogPriority::Error, kTag, "triangles command with %u vertices: more than one draw can hold", tri.vertCount);
+    return;
+  }
+  Texture2D* tex = cmd.getTexture();
+  BlendFunc blend = cmd.getBlendFunc();
+  // Snapped to whole screen pixels, a pixel-aligned command samples texel centres only.
+  const bool nearest = grid.exact && cmd.isPixelAligned() && tex;
+  Vec3 snap;
+  if (nearest) {
+    const Vec3 first = cmd.getModelView().transformPoint(tri.verts[0].vertices);
+    snap = Vec3(std::round(first.x + grid.offset.x) - (first.x + grid.offset.x),
+                std::round(first.y + grid.offset.y) - (first.y + grid.offset.y), 0);
+  }
+  // Straight colours become premultiplied for premultiplied blending.
+  bool premultiply = !blend.isDisabled() && blend.src == BlendFactor::One;
+  const uint32_t vStart = uint32_t(verts.size());
+  const VertexSummary seen = appendVertices(cmd, nearest, snap, premultiply);
+  // Opaque texels at full opacity under source-over look the same unblended, and
+  // unblended fill is much cheaper on a software rasteriser.
+  bool sourceOver = blend.dst == BlendFactor::OneMinusSrcAlpha &&
+                    (blend.src == BlendFactor::One || blend.src == BlendFactor::SrcAlpha);
+  if (sourceOver && seen.allOpaque && (!tex || !tex->hasAlpha())) blend = BlendFunc::DISABLE;
+
+  Batch& b = batchFor(open, tex, blend, cmd.getProgramState(), nearest, vStart, tri.vertCount);
+  b.white = b.white && seen.allWhite;
+  appendIndices(tri, vStart - b.vertStart);
+  b.vertCount += tri.vertCount;
+  b.indexCount += tri.indexCount;
+  batchOf[entry] = open;  // drawn after its last member: overwritten for each joiner below
+}
+
+// The command's vertices in world space (and on the pixel grid when snapped), colours
+// premultiplied when asked.
+Renderer::Queue::VertexSummary Renderer::Queue::appendVertices(const TrianglesCommand& cmd, bool nearest,
+                                                                const Vec3& snap, bool premultiply) {
+  const auto& tri = cmd.getTriangles();
+  uint32_t vStart = uint32_t(verts.size());
+  verts.resize(vStart + tri.vertCount);
+  V3F_C4B_T2F* out = &verts[vStart];
+  const Mat4& m = cmd.getModelView();
+  static const Mat4 kIdentity;
+  bool identity = std::memcmp(m.m, kIdentity.m, sizeof m.m) == 0;
+  VertexSummary seen;
+  for (uint32_t v = 0; v < tri.vertCount; ++v) {
+    V3F_C4B_T2F s = tri.verts[v];
+    if (!identity) s.vertices = m.transformPoint(s.vertices);
+    if (nearest) s.vertices = s.vertices + snap;
+    seen.allWhite = seen.allWhite && (s.colors.r & s.colors.g & s.colors.b & s.colors.a) == 255;
+    if (s.colors.a != 255) {
+      seen.allOpaque = false;
+      if (premultiply) {
+        unsigned a = s.colors.a;
+        s.colors.r = uint8_t((s.colors.r * a + 127) / 255);
+        s.colors.g = uint8_t((s.colors.g * a + 127) / 255);
+        s.colors.b = uint8_t((s.colors.b * a + 127) / 255);
+      }
+    }
+    out[v] = s;
+  }
+  return seen;
+}
+
+Renderer::Queue::Batch& Renderer::Queue::batchFor(int32_t& open, Texture2D* tex, BlendFunc blend, ProgramState* ps,
+                                                  bool nearest, uint32_t vStart, uint32_t vertCount) {
+  Batch* b = open >= 0 ? &batches[size_t(open)] : nullptr;
+  if (!b || b->texture != tex || b->blend != blend || b->programState != ps || b->nearest != nearest ||
+      b->vertCount + vertCount > kMaxBatchVertices) {
+    batches.push_back(Batch{tex, blend, ps, vStart, 0, uint32_t(indices.size()), 0, true, nearest});
+    open = int32_t(batches.size() - 1);
+    b = &batches.back();
+  }
+  return *b;
+}
+
+void Renderer::Queue::appendIndices(const TrianglesCommand::Triangles& tri, uint32_t base) {
+  size_t iStart = indices.size();
+  indices.resize(iStart + tri.indexCount);
+  for (uint32_t k = 0; k < tri.indexCount; ++k) {
+    uint32_t idx = tri.indices[k];
+    indices[iStart + k] = uint16_t(idx < tri.vertCount ? idx + base : base);  // bad index: degenerate
+  }
+}
+
+// A batch draws once, at the place of its last command.
+void Renderer::Queue::placeBatchDraws() {
+  int32_t last = -1;
+  for (size_t i = batchOf.size(); i-- > 0;) {
+    if (batchOf[i] < 0) continue;
+    if (batchOf[i] == last) batchOf[i] = -2;  // member, drawn later
+    else last = batchOf[i];
+  }
+}
 
 Renderer* Renderer::getInstance() {
   // Never destroyed: textures and programs that outlive main() still find it. Hosts shut
@@ -179,33 +323,8 @@ void Renderer::addCommand(RenderCommand* command) {
 }
 
 void Renderer::prepareBatches(Queue& q) {
-  // Sort by global order, then submission order (the sequence number makes the key unique,
-  // so an unstable sort is deterministic and needs no scratch memory).
-  auto less = [](const Queue::Entry& a, const Queue::Entry& b) { return a.z < b.z || (a.z == b.z && a.seq < b.seq); };
-  if (!std::is_sorted(q.entries.begin(), q.entries.end(), less)) std::sort(q.entries.begin(), q.entries.end(), less);
-
-  // Design pixels are screen pixels when one design unit on the z = 0 plane spans exactly
-  // one pixel each way (a window at the design size, the headless frame, not a scaled one).
-  bool pixelGrid = false;
-  Vec2 gridOffset;
-  {
-    const Viewport& vp = state_.viewport();
-    auto toPixel = [&](float x, float y, Vec2& out) {
-      Vec4 p = viewProjection_.transform(Vec4(x, y, 0, 1));
-      if (p.w <= 0) return false;
-      out = Vec2(float(vp.x) + (p.x / p.w + 1) * 0.5f * float(vp.width),
-                 float(vp.y) + (p.y / p.w + 1) * 0.5f * float(vp.height));
-      return true;
-    };
-    Vec2 o, ux, uy;
-    if (toPixel(0, 0, o) && toPixel(1, 0, ux) && toPixel(0, 1, uy)) {
-      constexpr float kTolerance = 1e-3f;
-      pixelGrid = std::fabs(ux.x - o.x - 1) < kTolerance && std::fabs(ux.y - o.y) < kTolerance &&
-                  std::fabs(uy.y - o.y - 1) < kTolerance && std::fabs(uy.x - o.x) < kTolerance;
-      gridOffset = o;
-    }
-  }
-
+  q.sortByOrder();
+  const PixelGrid grid = pixelGridOf(viewProjection_, state_.viewport());
   q.batchOf.assign(q.entries.size(), -1);
   int32_t open = -1;  // batch that the next triangles command may join
   for (size_t i = 0; i < q.entries.size(); ++i) {
@@ -214,83 +333,9 @@ void Renderer::prepareBatches(Queue& q) {
       open = -1;
       continue;
     }
-    auto& cmd = static_cast<TrianglesCommand&>(*rc);
-    const auto& tri = cmd.getTriangles();
-    if (!tri.verts || !tri.indices || tri.indexCount == 0 || tri.vertCount == 0) continue;
-    if (tri.vertCount > kMaxBatchVertices) {
-      log(LogPriority::Error, kTag, "triangles command with %u vertices: more than one draw can hold", tri.vertCount);
-      continue;
-    }
-    Texture2D* tex = cmd.getTexture();
-    BlendFunc blend = cmd.getBlendFunc();
-    // Snapped to whole screen pixels, a pixel-aligned command samples texel centres only.
-    const bool nearest = pixelGrid && cmd.isPixelAligned() && tex;
-    Vec3 snap;
-    if (nearest) {
-      const Vec3 first = cmd.getModelView().transformPoint(tri.verts[0].vertices);
-      snap = Vec3(std::round(first.x + gridOffset.x) - (first.x + gridOffset.x),
-                  std::round(first.y + gridOffset.y) - (first.y + gridOffset.y), 0);
-    }
-    // Straight colours become premultiplied for premultiplied blending.
-    bool premultiply = !blend.isDisabled() && blend.src == BlendFactor::One;
-
-    uint32_t vStart = uint32_t(q.verts.size());
-    q.verts.resize(vStart + tri.vertCount);
-    V3F_C4B_T2F* out = &q.verts[vStart];
-    const Mat4& m = cmd.getModelView();
-    static const Mat4 kIdentity;
-    bool identity = std::memcmp(m.m, kIdentity.m, sizeof m.m) == 0;
-    bool allOpaque = true, allWhite = true;
-    for (uint32_t v = 0; v < tri.vertCount; ++v) {
-      V3F_C4B_T2F s = tri.verts[v];
-      if (!identity) s.vertices = m.transformPoint(s.vertices);
-      if (nearest) s.vertices = s.vertices + snap;
-      allWhite = allWhite && (s.colors.r & s.colors.g & s.colors.b & s.colors.a) == 255;
-      if (s.colors.a != 255) {
-        allOpaque = false;
-        if (premultiply) {
-          unsigned a = s.colors.a;
-          s.colors.r = uint8_t((s.colors.r * a + 127) / 255);
-          s.colors.g = uint8_t((s.colors.g * a + 127) / 255);
-          s.colors.b = uint8_t((s.colors.b * a + 127) / 255);
-        }
-      }
-      out[v] = s;
-    }
-    // Opaque texels at full opacity under source-over look the same unblended, and
-    // unblended fill is much cheaper on a software rasteriser.
-    bool sourceOver = blend.dst == BlendFactor::OneMinusSrcAlpha &&
-                      (blend.src == BlendFactor::One || blend.src == BlendFactor::SrcAlpha);
-    if (sourceOver && allOpaque && (!tex || !tex->hasAlpha())) blend = BlendFunc::DISABLE;
-
-    ProgramState* ps = cmd.getProgramState();
-    Queue::Batch* b = open >= 0 ? &q.batches[size_t(open)] : nullptr;
-    if (!b || b->texture != tex || b->blend != blend || b->programState != ps || b->nearest != nearest ||
-        b->vertCount + tri.vertCount > kMaxBatchVertices) {
-      q.batches.push_back(Queue::Batch{tex, blend, ps, vStart, 0, uint32_t(q.indices.size()), 0, true, nearest});
-      open = int32_t(q.batches.size() - 1);
-      b = &q.batches.back();
-    }
-    b->white = b->white && allWhite;
-    uint32_t base = vStart - b->vertStart;
-    size_t iStart = q.indices.size();
-    q.indices.resize(iStart + tri.indexCount);
-    for (uint32_t k = 0; k < tri.indexCount; ++k) {
-      uint32_t idx = tri.indices[k];
-      q.indices[iStart + k] = uint16_t(idx < tri.vertCount ? idx + base : base);  // bad index: degenerate
-    }
-    b->vertCount += tri.vertCount;
-    b->indexCount += tri.indexCount;
-    q.batchOf[i] = open;  // drawn after its last member: overwritten for each joiner below
+    q.addTriangles(i, static_cast<TrianglesCommand&>(*rc), grid, open);
   }
-  // A batch draws once, at the place of its last command.
-  std::vector<int32_t>& at = q.batchOf;
-  int32_t last = -1;
-  for (size_t i = at.size(); i-- > 0;) {
-    if (at[i] < 0) continue;
-    if (at[i] == last) at[i] = -2;  // member, drawn later
-    else last = at[i];
-  }
+  q.placeBatchDraws();
 }
 
 void Renderer::drawBatch(Queue& q, size_t index) {
