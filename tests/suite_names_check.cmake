@@ -28,8 +28,9 @@ foreach(f ${test_files})
          tests "${text}")
   string(REGEX MATCHALL
          "(^|[^A-Za-z0-9_])INSTANTIATE_(TYPED_)?TEST_(SUITE|CASE)_P\\(${ws}${id}${ws},${ws}${id}" instances "${text}")
-  string(REGEX MATCHALL "(^|[^A-Za-z0-9_])(TYPED_TEST_SUITE|TYPED_TEST_SUITE_P|REGISTER_TYPED_TEST_SUITE_P)\\(${ws}${id}"
-         typed "${text}")
+  string(REGEX MATCHALL
+         "(^|[^A-Za-z0-9_])(TYPED_TEST_SUITE|TYPED_TEST_SUITE_P|REGISTER_TYPED_TEST_SUITE_P)\\(${ws}${id}" typed
+         "${text}")
   if(NOT tests AND NOT instances AND NOT typed)
     continue()
   endif()
@@ -120,8 +121,10 @@ foreach(stem ${stems})
   endforeach()
 endforeach()
 
-list(LENGTH stems files)
+if(NOT stems)
+  fault(tests "no test file found under ${SRC}/tests")
+endif()
 if(faults)
   message(FATAL_ERROR "test names that ctest -R <file stem> cannot find by their file:\n${faults}")
 endif()
-message(STATUS "suite names: the tests of ${files} files carry their file's name")
+message(STATUS "suite names: every test carries its file's name")
