@@ -14,6 +14,7 @@
 #include "Locations.h"
 #include "MenuPilot.h"
 #include "Platform.h"
+#include "craft/Player.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/JsonWriter.h"
 #include "engine/base/Log.h"
@@ -170,6 +171,8 @@ void Host::prepare(bool windowed) {
   setUpLogCopy();
   setUpAssets();
   setUpSettings();
+  Player::setInvulnerable(opts_.invulnerable);
+  if (opts_.invulnerable) qe::log(qe::LogPriority::Info, "host", "--invulnerable: the player's craft takes no damage");
 
   uint64_t seed = opts_.seed;
   if (!opts_.seedSet) {

@@ -55,6 +55,7 @@ const char* usageText() {
          "  --autopilot             the demo pilot plays\n"
          "  --demo-loop             with --autopilot: after each battle the pilot goes back\n"
          "                          through the menus into the next unlocked level's battle\n"
+         "  --invulnerable          test aid: the player's craft takes no damage\n"
          "  --java-classpath PATH   class path of the Java side (default: the installed or the\n"
          "                          build's jar)\n"
          "  --version               print the version and exit\n"
@@ -215,6 +216,7 @@ const OptionEntry kOptions[] = {
     flagOption("--headless", &Options::headless),
     flagOption("--autopilot", &Options::autopilot),
     flagOption("--demo-loop", &Options::demoLoop),
+    flagOption("--invulnerable", &Options::invulnerable),
     flagOption("--help", &Options::help, Arity::kFlagAnyValue),
     flagOption("-h", &Options::help, Arity::kFlagAnyValue),
     flagOption("--version", &Options::version),

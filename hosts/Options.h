@@ -36,6 +36,7 @@ struct Options {
   std::string logFile;
   bool autopilot = false;
   bool demoLoop = false;  // with autopilot: back through the menus after each battle
+  bool invulnerable = false;  // test aid: the player's craft takes no damage
   bool javaClassPathSet = false;
   std::string javaClassPath;
   bool help = false;

@@ -28,6 +28,7 @@ void Recorder::header(uint64_t seed, const Options& o) {
   // the state this one's was in).
   if (!o.start.empty()) write("# start " + o.start);
   for (const auto& [key, value] : o.sets) write("# set " + key + "=" + value);
+  if (o.invulnerable) write("# invulnerable");
 }
 
 void Recorder::event(uint64_t frame, const std::string& what) { write(std::to_string(frame) + " " + what); }

@@ -28,6 +28,7 @@ const float Player::rollSpeed = 1.5f;
 const float Player::returnSpeed = 10.0f;
 const float Player::maxRoll = 75.0f;
 const float Player::rollReturnThreshold = 1.02f;
+bool Player::invulnerable = false;
 
 namespace {
 
@@ -229,6 +230,7 @@ void Player::stop() {
 // ---- damage ------------------------------------------------------------------------------
 
 bool Player::hurt(float damage) {
+  if (invulnerable) damage = 0;
   const float before = _HP;
   _HP -= damage;
   const float after = _HP;
@@ -262,3 +264,9 @@ void Player::die() {
 }
 
 void Player::hideWarningLayer(qe::Node* node) { hideNode(node); }
+
+void Player::dumpFields(qe::JsonWriter& out) const {
+  AirCraft::dumpFields(out);
+  // Only when on: a run without the test aid dumps what it always did.
+  if (invulnerable) out.field("invulnerable", true);
+}

@@ -42,6 +42,10 @@ class Player : public AirCraft {
   void stop();  // cancels shoot and shootMissile
   bool hurt(float damage) override;
   void die() override;
+  // A test aid the host turns on (--invulnerable): hits still land and flash, but they take
+  // no hit points, so a check of the clock, the waves or the boss does not hang on the
+  // craft's luck. Off unless a host sets it.
+  static void setInvulnerable(bool on) { invulnerable = on; }
   void hideWarningLayer(qe::Node* node);
 
   void onKeyRepeat();
@@ -59,7 +63,11 @@ class Player : public AirCraft {
   static const float maxRoll;              // 75
   static const float rollReturnThreshold;  // 1.02
 
+ protected:
+  void dumpFields(qe::JsonWriter& out) const override;
+
  private:
+  static bool invulnerable;
   // Bank by a sideways step, then move by `offset`, clamped to the screen.
   void steer(qe::Vec2 offset);
 

@@ -1,5 +1,7 @@
 // Whole battles through the real host: the demo pilot flies a level from the first wave to
-// its result screen, and a battle is a pure function of its seed and its input.
+// its result screen, and a battle is a pure function of its seed and its input. The checks of
+// the wave clock and the boss fly with --invulnerable, so that they do not hang on the pilot's
+// luck: a craft that could die would turn them red with a message about the clock or the boss.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,15 +24,16 @@ const nlohmann::json* findType(const nlohmann::json& node, const std::string& ty
 }
 
 // Level 0: the boss comes on the thirteenth wave tick, 65 s in, and the battle ends on the
-// defeat or the victory screen laid over it. The pilot's craft carries the full extra-life
-// upgrade so that it lives to meet the boss whatever its luck with the waves.
+// victory screen laid over it. The craft takes no damage, so the pilot lives to meet the boss
+// and to beat it (within 230 s on seeds 1 to 16) whatever its luck with the waves.
 TEST(BattleRunTest, PilotMeetsTheBossAtSixtyFiveSecondsAndTheBattleEndsOnItsResultScreen) {
   TempDir dir;
-  auto r = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--start", "MainScen", "--seed",
-                         "3", "--frames", "18000", "--set", "disLeve=0", "--set", "LifeNum=4", "--dump",
+  auto r = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--invulnerable", "--start",
+                         "MainScen", "--seed", "3", "--frames", "18000", "--set", "disLeve=0", "--dump",
                          "every:30"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 600u);
+  if (const std::string trouble = e2e::invulnerableCraftTrouble(r.dumps); !trouble.empty()) FAIL() << trouble;
 
   double bossAt = -1, overAt = -1, resultAt = -1;
   std::string title;
@@ -43,7 +46,10 @@ TEST(BattleRunTest, PilotMeetsTheBossAtSixtyFiveSecondsAndTheBattleEndsOnItsResu
       bossAt = t;
       EXPECT_NE(findType(d["scene"], "Boss"), nullptr) << "at " << t;
     }
-    if (overAt < 0 && battle["isDie"].get<bool>()) overAt = t;
+    if (overAt < 0 && battle["isDie"].get<bool>()) {
+      overAt = t;
+      ASSERT_GE(bossAt, 0) << "the battle ended at " << t << " s, before the boss came";
+    }
     // The pilot keeps its finger off the pause button.
     EXPECT_FALSE(d["state"]["engine"]["paused"].get<bool>()) << "at " << t;
     EXPECT_EQ(findType(d["scene"], "PauseGameDialogLayer"), nullptr) << "at " << t;
@@ -63,8 +69,8 @@ TEST(BattleRunTest, PilotMeetsTheBossAtSixtyFiveSecondsAndTheBattleEndsOnItsResu
     }
   }
   // The wave ticks come every 5 s; the boss appears with the tick at 65 s.
-  EXPECT_GE(bossAt, 65.0);
-  EXPECT_LT(bossAt, 65.5);
+  EXPECT_GE(bossAt, 65.0) << "the boss came before its tick";
+  EXPECT_LT(bossAt, 65.5) << (bossAt < 0 ? "the boss never came" : "the boss came after its tick");
   // On the way there a battle is played: formations (fodder, leaders), pickups, hostile
   // and turret shots, the player's guns.
   for (int kind : {6, 7}) EXPECT_TRUE(enemyKinds.count(kind)) << "enemy type " << kind;
@@ -72,18 +78,15 @@ TEST(BattleRunTest, PilotMeetsTheBossAtSixtyFiveSecondsAndTheBattleEndsOnItsResu
   for (int kind : {0, 2, 3}) EXPECT_TRUE(shotKinds.count(kind)) << "shot type " << kind;
   EXPECT_GE(mostEnemies, 5u);
 
-  ASSERT_GT(overAt, bossAt) << "the battle did not end";
+  ASSERT_GT(overAt, bossAt) << "the battle did not end: the boss was not beaten by the last frame";
   ASSERT_GE(resultAt, 0) << "no result screen";
   EXPECT_LE(resultAt - overAt, 0.5);  // the screen answers the notification in the same frame
   const auto& last = r.dumps.back();
-  if (title == "guanka.png") {  // won: the next level is unlocked and chosen
-    EXPECT_EQ(last["settings"]["levelNum"], 1);
-    EXPECT_EQ(last["settings"]["disLeve"], 1);
-  } else {
-    EXPECT_EQ(title, "end.png");
-    EXPECT_FALSE(last["settings"].contains("levelNum"));
-    EXPECT_FALSE(last["state"]["battle"]["player"].get<bool>());
-  }
+  // Won: the next level is unlocked and chosen.
+  EXPECT_EQ(title, "guanka.png") << "the battle ended on another screen than the victory's, with a craft that "
+                                    "takes no damage";
+  EXPECT_EQ(last["settings"]["levelNum"], 1);
+  EXPECT_EQ(last["settings"]["disLeve"], 1);
   // Exactly one result screen, however long the battle stays over.
   const auto* hud = e2e::findByTag(last["scene"], 100);
   ASSERT_NE(hud, nullptr);
@@ -93,31 +96,38 @@ TEST(BattleRunTest, PilotMeetsTheBossAtSixtyFiveSecondsAndTheBattleEndsOnItsResu
 }
 
 // Level 3 on seed 6: the boss's turns used to lift it 70 points each until the player's shots
-// could no longer reach it (over 4000 points up by 1000 s), and the battle never ended.
+// could no longer reach it (over 4000 points up by 1000 s), and the battle never ended. The
+// craft takes no damage, so the pilot meets the boss (155 s in) and fights it until it is
+// beaten (280 s in; within 430 s on seeds 1 to 16), or until the last frame if it drifted
+// out of reach.
 TEST(BattleRunTest, ABossFightOnSeedSixEndsWithTheBossInReach) {
 #ifdef QARVO_SANITIZE
   // 1000 s of play take over three minutes there; the other battles cover its code.
   GTEST_SKIP() << "too long for the sanitizer build";
 #endif
   TempDir dir;
-  auto r = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--start", "MainScen", "--set",
-                         "disLeve=3", "--seed", "6", "--frames", "60000", "--dump", "every:600"});
+  auto r = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--invulnerable", "--start",
+                         "MainScen", "--set", "disLeve=3", "--seed", "6", "--frames", "60000", "--dump",
+                         "every:600"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 100u);
+  if (const std::string trouble = e2e::invulnerableCraftTrouble(r.dumps); !trouble.empty()) FAIL() << trouble;
   bool met = false;
   for (const auto& d : r.dumps) {
     if (const auto* boss = findType(d["scene"], "Boss")) {
       met = true;
       // Its highest is the top of a dash begun at the turns' ceiling (780 + 400).
-      EXPECT_LT((*boss)["pos"][1].get<double>(), 1250) << "frame " << d["frame"];
+      EXPECT_LT((*boss)["pos"][1].get<double>(), 1250) << "the boss is out of reach at frame " << d["frame"];
     }
   }
-  EXPECT_TRUE(met);
+  EXPECT_TRUE(met) << "the boss never came";
   const auto& last = r.dumps.back();
-  EXPECT_TRUE(last["state"]["battle"]["isDie"].get<bool>()) << "the battle did not end";
+  EXPECT_TRUE(last["state"]["battle"]["isDie"].get<bool>()) << "the battle did not end: the boss was not beaten";
   const auto* hud = e2e::findByTag(last["scene"], 100);
   ASSERT_NE(hud, nullptr);
-  EXPECT_NE(e2e::findNode(*hud, "title"), nullptr) << "no result screen";
+  const auto* title = e2e::findNode(*hud, "title");
+  ASSERT_NE(title, nullptr) << "no result screen";
+  EXPECT_EQ((*title)["frame"], "guanka.png") << "the battle ended on another screen than the victory's";
 }
 
 // Same seed and same input, same battle: every dump of two runs is identical, for the demo
@@ -158,7 +168,8 @@ TEST(BattleRunTest, SameSeedAndInputGiveIdenticalDumps) {
 
 // The wave clock under frame times that do not divide its 5 s ticks: every tick adds
 // 5 - level index and lands on the first frame at or after its multiple of 5 s, so the boss
-// comes on its tick, 65 s in on level index 0 and 155 s in on level index 3.
+// comes on its tick, 65 s in on level index 0 and 155 s in on level index 3. The craft takes
+// no damage: the battle goes on to the boss's tick whatever befalls the pilot.
 TEST(BattleRunTest, WaveClockKeepsItsTicksAtAnyFrameTime) {
   struct Case { const char* dt; int level; int bossTick; } cases[] = {
       {"0.0166666667", 0, 13}, {"0.0167", 0, 13}, {"0.0333", 0, 13},
@@ -173,11 +184,12 @@ TEST(BattleRunTest, WaveClockKeepsItsTicksAtAnyFrameTime) {
       for (long f = due - 2; f <= due + 1; ++f) frames.append(frames.empty() ? "" : ",").append(std::to_string(f));
     }
     TempDir dir;
-    auto r = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--start", "MainScen", "--seed",
-                           "11", "--set", "LifeNum=40", "--set", "disLeve=" + std::to_string(c.level), "--dt",
-                           c.dt, "--dump", frames});
+    auto r = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--invulnerable", "--start",
+                           "MainScen", "--seed", "11", "--set", "disLeve=" + std::to_string(c.level), "--dt", c.dt,
+                           "--dump", frames});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 4u * c.bossTick);
+    if (const std::string trouble = e2e::invulnerableCraftTrouble(r.dumps); !trouble.empty()) FAIL() << trouble;
     for (int k = 1; k <= c.bossTick; ++k) {
       SCOPED_TRACE(testing::Message() << "tick " << k);
       int ticked = 0;
@@ -185,20 +197,21 @@ TEST(BattleRunTest, WaveClockKeepsItsTicksAtAnyFrameTime) {
       for (int i = 0; i < 4; ++i) {
         const auto& d = r.dumps[4 * (k - 1) + i];
         const auto& battle = d["state"]["battle"];
-        ASSERT_FALSE(battle["isDie"].get<bool>());
+        ASSERT_FALSE(battle["isDie"].get<bool>()) << "the battle was over by frame " << d["frame"];
         const int clock = battle["battleClock"].get<int>();
         const bool boss = battle["bossSpawned"].get<bool>();
         if (clock == k * (5 - c.level)) {
           if (!ticked++) tickedAt = d["time"].get<double>();
         } else {
-          ASSERT_EQ(clock, (k - 1) * (5 - c.level)) << "frame " << d["frame"];
-          ASSERT_EQ(ticked, 0) << "frame " << d["frame"];
+          ASSERT_EQ(clock, (k - 1) * (5 - c.level)) << "the wave clock skipped or stood at frame " << d["frame"];
+          ASSERT_EQ(ticked, 0) << "the wave clock went back at frame " << d["frame"];
         }
-        EXPECT_EQ(boss, k == c.bossTick && clock == k * (5 - c.level)) << "frame " << d["frame"];
+        EXPECT_EQ(boss, k == c.bossTick && clock == k * (5 - c.level))
+            << "the boss " << (boss ? "came off" : "missed") << " its tick at frame " << d["frame"];
       }
       ASSERT_GT(ticked, 0) << "the tick did not come";
-      EXPECT_GE(tickedAt, 5.0 * k - 1e-4);
-      EXPECT_LT(tickedAt, 5.0 * k + dt + 1e-4);
+      EXPECT_GE(tickedAt, 5.0 * k - 1e-4) << "the tick came early";
+      EXPECT_LT(tickedAt, 5.0 * k + dt + 1e-4) << "the tick came late";
     }
   }
 }

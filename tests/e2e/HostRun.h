@@ -94,4 +94,42 @@ inline const nlohmann::json* findByTag(const nlohmann::json& node, int tag) {
   return nullptr;
 }
 
+// The first node (depth first) whose type is `type`, or null.
+inline const nlohmann::json* findByType(const nlohmann::json& node, const std::string& type) {
+  if (node.is_object() && node.value("type", "") == type) return &node;
+  if (node.is_object() && node.contains("children"))
+    for (const auto& c : node["children"])
+      if (const auto* f = findByType(c, type)) return f;
+  return nullptr;
+}
+
+// For a battle run with --invulnerable: empty when the craft took no damage in any dump,
+// else what went wrong, so a check of the clock, the waves or the boss can tell the craft's
+// fate apart from its own fault. The battle layer takes the craft out when the battle ends,
+// won or lost; the defeat screen then says which.
+inline std::string invulnerableCraftTrouble(const std::vector<nlohmann::json>& dumps) {
+  double firstHp = -1;
+  for (const auto& d : dumps) {
+    const std::string frame = d["frame"].dump();
+    const nlohmann::json& battle = d["state"]["battle"];
+    const nlohmann::json* hud = findByTag(d["scene"], 100);
+    const nlohmann::json* title = hud ? findNode(*hud, "title") : nullptr;
+    if (title && title->value("frame", "") == "end.png")
+      return "the craft died: the defeat screen shows at frame " + frame;
+    const nlohmann::json* player = findByType(d["scene"], "Player");
+    if (!player) {
+      if (battle.value("isDie", false)) continue;
+      return "no player's craft in the battle at frame " + frame;
+    }
+    if (player->value("invulnerable", false) != true)
+      return "the craft is not invulnerable at frame " + frame + ": --invulnerable did not reach it";
+    if (player->value("alive", true) != true)
+      return "the craft died by frame " + frame + " although it is invulnerable";
+    const double hp = player->value("hp", 0.0);
+    if (firstHp < 0) firstHp = hp;
+    if (hp < firstHp) return "the craft lost hit points by frame " + frame + " although it is invulnerable";
+  }
+  return "";
+}
+
 }  // namespace e2e

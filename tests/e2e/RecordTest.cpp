@@ -1,5 +1,6 @@
 // A session written down with --record plays again from the recording: the demo pilot's
-// touches, replayed without the pilot, fly the same battle to the same last dump.
+// touches, replayed without the pilot, fly the same battle to the same last dump. The
+// recording names the options a replay must give again, --invulnerable among them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,25 +22,26 @@ TEST(RecordTest, ASessionPlaysAgainFromItsRecordingAndADamagedOneNamesTheLine) {
   TempDir dir;
   const std::string rec = dir.file("session.txt");
   auto session = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--start", "MainScen", "--seed",
-                               "7", "--set", "LifeNum=2", "--frames", "1500", "--dump", "500,1500", "--record", rec,
-                               "--data-dir", dir.file("a"), kNoJava[0], kNoJava[1]});
+                               "7", "--set", "LifeNum=2", "--invulnerable", "--frames", "1500", "--dump", "500,1500",
+                               "--record", rec, "--data-dir", dir.file("a"), kNoJava[0], kNoJava[1]});
   ASSERT_EQ(session.exitCode, 0) << session.err;
   const std::string text = e2e::readFile(rec);
   EXPECT_NE(text.find("# seed 7\n"), std::string::npos) << text.substr(0, 300);
   EXPECT_NE(text.find("# start MainScen\n"), std::string::npos);
   EXPECT_NE(text.find("# set LifeNum=2\n"), std::string::npos);
+  EXPECT_NE(text.find("# invulnerable\n"), std::string::npos);
   EXPECT_NE(text.find(" touch-move "), std::string::npos) << "the pilot's drags were not recorded";
 
   auto replay = runHost(dir, {"--headless", "--renderer", "null", "--start", "MainScen", "--seed", "7", "--set",
-                              "LifeNum=2", "--frames", "1500", "--dump", "500,1500", "--script", rec, "--data-dir",
-                              dir.file("b"), kNoJava[0], kNoJava[1]});
+                              "LifeNum=2", "--invulnerable", "--frames", "1500", "--dump", "500,1500", "--script", rec,
+                              "--data-dir", dir.file("b"), kNoJava[0], kNoJava[1]});
   ASSERT_EQ(replay.exitCode, 0) << replay.err;
   ASSERT_EQ(replay.dumps.size(), 2u);
   EXPECT_TRUE(replay.out == session.out) << "the replay flew another battle";
   // The touches are what made that battle: without them the same seed flies another.
   auto untouched = runHost(dir, {"--headless", "--renderer", "null", "--start", "MainScen", "--seed", "7", "--set",
-                                 "LifeNum=2", "--frames", "1500", "--dump", "500,1500", "--data-dir", dir.file("d"),
-                                 kNoJava[0], kNoJava[1]});
+                                 "LifeNum=2", "--invulnerable", "--frames", "1500", "--dump", "500,1500", "--data-dir",
+                                 dir.file("d"), kNoJava[0], kNoJava[1]});
   ASSERT_EQ(untouched.exitCode, 0) << untouched.err;
   EXPECT_FALSE(untouched.out == session.out);
 

@@ -104,21 +104,24 @@ TEST(SoundTest, MenuMusicTheSwitchTheLoadingScreenAndThePauseButton) {
 // A battle flown by the demo pilot with the music switched off: silent until the boss's
 // tick, whose music starts looped whatever the switch says; every effect is one of the
 // battle's own (hits of the player's shots, the enemies' shots, explosions) at pitch 1, pan
-// 0 and gain 1 without loop, and collected coins, whose bursts show, make none.
+// 0 and gain 1 without loop, and collected coins, whose bursts show, make none. The craft
+// takes no damage, so the battle lasts to the boss whatever befalls the pilot.
 TEST(SoundTest, BattleEffectsAndTheBossMusicOnItsTick) {
   TempDir dir;
   std::string frames;  // every half second, and the frame before the boss's tick
   for (int f = 30; f <= 4800; f += 30)
     frames.append(frames.empty() ? "" : ",").append(std::to_string(f == 3900 ? 3899 : f)).append(f == 3900 ? ",3900" : "");
-  auto r = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--start", "MainScen", "--seed", "3",
-                         "--set", "LifeNum=40", "--set", "isMusic=true", "--frames", "4800", "--dump", frames});
+  auto r = runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--invulnerable", "--start", "MainScen",
+                         "--seed", "3", "--set", "isMusic=true", "--frames", "4800", "--dump", frames});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 161u);
+  if (const std::string trouble = e2e::invulnerableCraftTrouble(r.dumps); !trouble.empty()) FAIL() << trouble;
   std::map<std::string, int> beforeBoss, afterBoss;
   int coinBursts = 0;
   for (const auto& d : r.dumps) {
     const int frame = d["frame"].get<int>();
     const auto& audio = d["state"]["audio"];
+    ASSERT_FALSE(d["state"]["battle"]["isDie"].get<bool>()) << "the battle was over by frame " << frame;
     EXPECT_EQ(audio["isMusic"], true);
     EXPECT_EQ(audio["effectsDropped"], 0);
     // The boss comes on the 13th tick, 65 s (frame 3900) in.

@@ -15,6 +15,7 @@
 #include "engine/2d/ParticleSystem.h"
 #include "engine/2d/ProgressBar.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/base/JsonWriter.h"
 #include "engine/3d/Sprite3D.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/NotificationCentre.h"
@@ -329,6 +330,33 @@ TEST_F(PlayerTest, ALethalHitFlashesAnimatesTheBarAndEndsTheBattleOnce) {
   EXPECT_FLOAT_EQ(hud->getHPView()->getPercentage(), 0);
   qe::NotificationCentre::getInstance()->removeObserver(counter, "ShowGameOver");
   counter->release();
+}
+
+// The host's test aid (--invulnerable): while it is on a hit takes no hit points, and only
+// then does the craft's dump say so.
+TEST_F(PlayerTest, AnInvulnerableCraftKeepsItsHitPointsAndItsDumpSaysSo) {
+  struct Off {
+    ~Off() { Player::setInvulnerable(false); }
+  } off;
+  Player* p = makePlayer();
+  ASSERT_NE(p, nullptr);
+  const float full = p->getHP();
+  auto dumpSays = [p] {
+    qe::JsonWriter w;
+    p->dump(w);
+    return w.str().find("\"invulnerable\":true") != std::string::npos;
+  };
+  EXPECT_FALSE(dumpSays());
+  Player::setInvulnerable(true);
+  EXPECT_FALSE(p->hurt(full * 10));
+  EXPECT_FLOAT_EQ(p->getHP(), full);
+  EXPECT_TRUE(p->alive());
+  EXPECT_FALSE(GameLayer::isDie);
+  EXPECT_TRUE(dumpSays());
+  Player::setInvulnerable(false);
+  EXPECT_FALSE(p->hurt(10));
+  EXPECT_FLOAT_EQ(p->getHP(), full - 10);
+  EXPECT_FALSE(dumpSays());
 }
 
 }  // namespace
