@@ -3,7 +3,7 @@
 // visible part grows from the midpoint along the axes the change rate selects; a
 // ProgressFromTo action drives it through qe::PercentageTarget.
 #include "engine/2d/Sprite.h"
-#include "engine/actions/ActionInterval.h"
+#include "engine/actions/ActionProgress.h"
 
 namespace qe {
 
