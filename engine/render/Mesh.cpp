@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/RenderState.h"
 
 namespace qe {
 
@@ -102,7 +104,7 @@ int Mesh::getAttribOffset(VertexAttribKind kind) const {
 }
 
 void Mesh::ensureBuffers() {
-  RenderBackend* b = Renderer::getInstance()->getBackend();
+  RenderBackend* b = currentBackend();
   if (!b) return;
   if (vbo_ && backendSerial_ == b->serial()) return;
   vbo_ = ibo_ = 0;  // made on a backend that is gone
@@ -112,9 +114,9 @@ void Mesh::ensureBuffers() {
 }
 
 void Mesh::releaseBuffers() {
-  RenderBackend* b = Renderer::getInstance()->getBackend();
+  RenderBackend* b = currentBackend();
   if (b && b->serial() == backendSerial_) {
-    RenderState& st = Renderer::getInstance()->getState();
+    RenderState& st = currentRenderState();
     if (vbo_) {
       st.forgetBuffer(vbo_);
       b->deleteBuffer(vbo_);

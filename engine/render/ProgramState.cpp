@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "engine/render/GLProgram.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/RenderState.h"
 #include "engine/render/Texture2D.h"
 
 namespace qe {
@@ -84,7 +85,7 @@ void ProgramState::useNearestSampling(bool nearest) {
 
 void ProgramState::apply(const Mat4& modelTransform, int firstUnit) {
   GLProgram* p = program_.get();
-  RenderState& st = Renderer::getInstance()->getState();
+  RenderState& st = currentRenderState();
   if (programGeneration_ != p->getGeneration()) {
     // Linked again on a new GL context: ask every location afresh.
     for (auto& u : uniforms_) u.location = -2;

@@ -1,7 +1,7 @@
 #include "engine/render/RenderState.h"
 
 #include "engine/render/RenderBackend.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/RenderContext.h"
 
 namespace qe {
 
@@ -182,7 +182,7 @@ void RenderState::forgetRenderTarget(uint32_t target) {
 
 namespace gl {
 namespace {
-RenderState& state() { return Renderer::getInstance()->getState(); }
+RenderState& state() { return currentRenderState(); }
 }  // namespace
 void enableCullFace() { state().setCapability(Capability::CullFace, true); }
 void disableCullFace() { state().setCapability(Capability::CullFace, false); }

@@ -10,6 +10,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/ProgramState.h"
+#include "engine/render/RenderContext.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 
@@ -211,6 +212,9 @@ Renderer* Renderer::getInstance() {
   static Renderer* renderer = new Renderer();
   return renderer;
 }
+
+RenderBackend* currentBackend() { return Renderer::getInstance()->getBackend(); }
+RenderState& currentRenderState() { return Renderer::getInstance()->getState(); }
 
 Renderer::Renderer() { queues_.push_back(std::make_unique<Queue>()); }
 

@@ -4,13 +4,15 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/RenderState.h"
 
 namespace qe {
 
 namespace {
 RenderBackend* liveBackend(uint64_t serial) {
-  RenderBackend* b = Renderer::getInstance()->getBackend();
+  RenderBackend* b = currentBackend();
   return (b && b->serial() == serial) ? b : nullptr;
 }
 
@@ -42,7 +44,7 @@ Texture2D::~Texture2D() {
 }
 
 void Texture2D::recreateAll(size_t& made, size_t& failed, size_t& leftEmpty) {
-  RenderBackend* b = Renderer::getInstance()->getBackend();
+  RenderBackend* b = currentBackend();
   for (Texture2D* t : liveTextures()) {
     if (!t->owned_ || !t->name_) continue;  // a target's colour buffer: its target remakes it
     t->name_ = 0;  // gone with the old context; nothing to delete
@@ -71,7 +73,7 @@ void Texture2D::recreateAll(size_t& made, size_t& failed, size_t& leftEmpty) {
 void Texture2D::destroy() {
   if (name_ && owned_) {
     if (RenderBackend* b = liveBackend(backendSerial_)) {
-      Renderer::getInstance()->getState().forgetTexture(name_);
+      currentRenderState().forgetTexture(name_);
       b->deleteTexture(name_);
     }
   }
@@ -96,7 +98,7 @@ bool Texture2D::initWithImage(DecodedImage& image) {
 
 bool Texture2D::initWithData(const uint8_t* rgba, int width, int height, bool premultiplied) {
   destroy();
-  RenderBackend* b = Renderer::getInstance()->getBackend();
+  RenderBackend* b = currentBackend();
   if (!b || width <= 0 || height <= 0) return false;
   uint32_t name = b->createTexture(width, height, rgba, params_);
   if (!name) return false;
@@ -121,7 +123,7 @@ bool Texture2D::initWithData(const uint8_t* rgba, int width, int height, bool pr
 
 void Texture2D::adopt(uint32_t name, int width, int height, bool premultiplied, bool hasAlpha) {
   destroy();
-  RenderBackend* b = Renderer::getInstance()->getBackend();
+  RenderBackend* b = currentBackend();
   name_ = name;
   backendSerial_ = b ? b->serial() : 0;
   owned_ = false;
@@ -151,7 +153,7 @@ RenderTarget* RenderTarget::create(int width, int height) { return createWithIni
 RenderTarget::RenderTarget() { liveTargets().insert(this); }
 
 void RenderTarget::recreateAll(size_t& made, size_t& failed) {
-  RenderBackend* b = Renderer::getInstance()->getBackend();
+  RenderBackend* b = currentBackend();
   for (RenderTarget* r : liveTargets()) {
     if (!r->fbo_) continue;
     uint32_t tex = 0;
@@ -164,7 +166,7 @@ void RenderTarget::recreateAll(size_t& made, size_t& failed) {
 }
 
 bool RenderTarget::init(int width, int height) {
-  RenderBackend* b = Renderer::getInstance()->getBackend();
+  RenderBackend* b = currentBackend();
   if (!b || width <= 0 || height <= 0) return false;
   uint32_t tex = 0;
   fbo_ = b->createRenderTarget(width, height, tex);
@@ -187,7 +189,7 @@ RenderTarget::~RenderTarget() {
   liveTargets().erase(this);
   if (!fbo_) return;
   if (RenderBackend* b = liveBackend(backendSerial_)) {
-    RenderState& st = Renderer::getInstance()->getState();
+    RenderState& st = currentRenderState();
     st.forgetRenderTarget(fbo_);
     st.forgetTexture(textureName_);
     b->deleteRenderTarget(fbo_);
