@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "RenderTestUtil.h"
+#include "BasicTestUtil.h"
 #include "engine/base/FileUtils.h"
 #include "engine/render/Image.h"
 

@@ -1,15 +1,15 @@
 #pragma once
 // Fixtures for renderer tests: the recording null backend, or real GL through one
 // process-wide offscreen EGL context (Mesa's software rasteriser), with a frame helper
-// and a log capture.
+// and the log capture and temporary directories of BasicTestUtil.h.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BasicTestUtil.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLES2Backend.h"
 #include "engine/render/NullBackend.h"
@@ -24,43 +24,6 @@ inline qe::Viewport designViewport() { return qe::Viewport{0, 0, kW, kH}; }
 inline void beginDesignFrame(qe::Renderer* r) {
   r->beginFrame(designViewport(), qe::Camera::forDesign(qe::Size(kW, kH)));
 }
-
-// Collects log lines while alive.
-class LogCapture {
- public:
-  LogCapture() {
-    qe::setLogSink([this](qe::LogPriority p, std::string_view tag, std::string_view msg) {
-      lines.push_back(std::string(1, qe::logPriorityLetter(p)) + "/" + std::string(tag) + ": " + std::string(msg));
-    });
-  }
-  ~LogCapture() { qe::setLogSink({}); }
-  bool contains(const std::string& a, const std::string& b = "") const {
-    for (const auto& l : lines)
-      if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
-    return false;
-  }
-  std::string all() const {
-    std::string s;
-    for (const auto& l : lines) s += l + "\n";
-    return s;
-  }
-  std::vector<std::string> lines;
-};
-
-// A fresh temporary directory, removed at the end.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/qarvo-render-test-XXXXXX";
-    path = mkdtemp(tmpl) ? tmpl : "/tmp";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return path + "/" + name; }
-  std::string path;
-};
 
 class NullRenderTest : public ::testing::Test {
  protected:
