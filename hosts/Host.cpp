@@ -18,6 +18,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/JsonWriter.h"
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/base/Random.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/platform/Application.h"
@@ -445,7 +446,12 @@ bool Host::writeDump(uint64_t frame) {
     switch (e.type) {
       case 'i': w.value(static_cast<int64_t>(std::strtoll(e.text.c_str(), nullptr, 10))); break;
       case 'b': w.value(e.text == "true" || e.text == "1"); break;
-      case 'f': w.value(std::strtod(e.text.c_str(), nullptr)); break;
+      case 'f': {
+        double v = 0;
+        qe::scanNumber(e.text, v);
+        w.value(v);
+        break;
+      }
       default: w.value(e.text); break;
     }
   }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/base/Numbers.h"
+
 namespace qarvo_host {
 
 namespace {
@@ -110,9 +112,8 @@ bool applyFrames(const std::string& value, Options& o, std::string& error) {
 constexpr double kMinDt = 0.001, kMaxDt = 1.0;
 
 bool applyDt(const std::string& value, Options& o, std::string& error) {
-  char* end = nullptr;
-  double dt = std::strtod(value.c_str(), &end);
-  if (value.empty() || *end || !(dt >= kMinDt && dt <= kMaxDt)) {
+  double dt = 0;
+  if (value.empty() || qe::scanNumber(value, dt) != value.size() || !(dt >= kMinDt && dt <= kMaxDt)) {
     error = "--dt " + value + ": expected seconds from 0.001 to 1 (1/60 is 0.0166667)";
     return false;
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Options.h"
+#include "engine/base/Numbers.h"
 
 namespace qarvo_host {
 
@@ -35,9 +36,7 @@ void Recorder::event(uint64_t frame, const std::string& what) { write(std::to_st
 
 std::string Recorder::number(float v) {
   // Nine significant digits bring a float back bit for bit.
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
-  return buf;
+  return qe::formatGeneral(static_cast<double>(v), 9);
 }
 
 void Recorder::write(const std::string& line) {

@@ -1,6 +1,7 @@
 #include "Script.h"
 
 #include "Lifecycle.h"
+#include "engine/base/Numbers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,10 +17,8 @@ namespace qarvo_host {
 namespace {
 
 bool toFloat(const std::string& s, float& out) {
-  char* end = nullptr;
-  errno = 0;
-  float v = std::strtof(s.c_str(), &end);
-  if (s.empty() || *end || errno || !std::isfinite(v)) return false;
+  float v = 0;
+  if (!qe::parseNumber(s, v) || !std::isfinite(v)) return false;
   out = v;
   return true;
 }

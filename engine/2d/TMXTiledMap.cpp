@@ -7,6 +7,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/JsonWriter.h"
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/ProgramState.h"
@@ -21,7 +22,11 @@ constexpr const char* kTag = "TMXTiledMap";
 
 Value typedValue(const TMXProperty& p) {
   if (p.type == "int") return Value(std::atoi(p.value.c_str()));
-  if (p.type == "float") return Value(static_cast<float>(std::atof(p.value.c_str())));
+  if (p.type == "float") {
+    double v = 0;
+    scanNumber(p.value, v);  // atof's reading, in every locale
+    return Value(static_cast<float>(v));
+  }
   if (p.type == "bool") return Value(p.value == "true" || p.value == "1");
   return Value(p.value);
 }

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "engine/base/Numbers.h"
+
 #ifdef __ANDROID__
 #include <android/log.h>
 #endif
@@ -114,7 +116,11 @@ std::string printable(std::string_view t) {
 void logv(LogPriority priority, const char* tag, const char* fmt, va_list args) {
   if (priority < gMin.load(std::memory_order_relaxed)) return;
   char buf[4096];
-  int n = std::vsnprintf(buf, sizeof buf, fmt, args);
+  int n = 0;
+  {
+    const CNumbersScope cRules;  // "2.5 s" in every language, as the scripts that read logs expect
+    n = std::vsnprintf(buf, sizeof buf, fmt, args);
+  }
   if (n < 0) n = 0;
   size_t len = static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1;
   const std::string_view text(buf, len);

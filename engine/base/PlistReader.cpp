@@ -7,6 +7,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 
 namespace qe {
 namespace {
@@ -112,9 +113,8 @@ struct Parser {
     }
     if (tag == "real") {
       std::string t = trim(n.child_value());
-      char* end = nullptr;
-      double v = std::strtod(t.c_str(), &end);
-      if (t.empty() || *end != '\0') return fail(where, "bad real \"" + t + "\"");
+      double v = 0;
+      if (t.empty() || scanNumber(t, v) != t.size()) return fail(where, "bad real \"" + t + "\"");
       out = Value(v);
       return true;
     }

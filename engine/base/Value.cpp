@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/Numbers.h"
+
 namespace qe {
 
 const Value Value::Null{};
@@ -22,6 +24,13 @@ bool parseLong(const std::string& s, long long& out) {
   if (errno != 0 || end == s.c_str() || *end != '\0') return false;
   out = v;
   return true;
+}
+
+// A string's number as strtod reads it, but by the C rules in every locale.
+double leadingNumber(const std::string& s) {
+  double d = 0;
+  scanNumber(s, d);
+  return d;
 }
 
 int clampToInt(double d) {
@@ -94,7 +103,7 @@ bool Value::asBool() const {
       long long v;
       if (parseLong(s, v)) return v != 0;
       return !s.empty() && s != "false" && s != "no" && s != "NO" && s != "FALSE" && s != "False" &&
-             std::strtod(s.c_str(), nullptr) != 0;
+             leadingNumber(s) != 0;
     }
     default: return false;
   }
@@ -106,7 +115,7 @@ double Value::asDouble() const {
     case Type::Int: return i_;
     case Type::Float: return f_;
     case Type::Double: return d_;
-    case Type::String: return std::strtod(s_->c_str(), nullptr);
+    case Type::String: return leadingNumber(*s_);
     default: return 0;
   }
 }
@@ -125,19 +134,18 @@ int Value::asInt() const {
     case Type::String: {
       long long v;
       if (parseLong(*s_, v)) return clampToInt(static_cast<double>(v));
-      return clampToInt(std::strtod(s_->c_str(), nullptr));
+      return clampToInt(leadingNumber(*s_));
     }
     default: return 0;
   }
 }
 
 std::string Value::asString() const {
-  char buf[64];
   switch (type_) {
     case Type::Bool: return b_ ? "true" : "false";
     case Type::Int: return std::to_string(i_);
-    case Type::Float: std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(f_)); return buf;
-    case Type::Double: std::snprintf(buf, sizeof buf, "%.17g", d_); return buf;
+    case Type::Float: return formatGeneral(static_cast<double>(f_), 9);
+    case Type::Double: return formatGeneral(d_, 17);
     case Type::String: return *s_;
     default: return {};
   }

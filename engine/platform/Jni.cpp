@@ -1,6 +1,7 @@
 #include "engine/platform/Jni.h"
 
 #include <dlfcn.h>
+#include <locale.h>
 
 #include <cstdarg>
 #include <map>
@@ -102,7 +103,12 @@ bool startVmLocked() {
   args.options = options.data();
   args.ignoreUnrecognized = JNI_FALSE;
   JNIEnv* env = nullptr;
+  // The JVM sets the process's locale from LANG and friends as it starts; everything else
+  // in the process was started in, and is entitled to, the locale it had before.
+  const char* before = setlocale(LC_ALL, nullptr);
+  const std::string locale = before ? before : "C";
   jint rc = create(&g_vm, reinterpret_cast<void**>(&env), &args);
+  if (!setlocale(LC_ALL, locale.c_str())) jniLog(true, "cannot restore the locale %s", locale.c_str());
   if (rc != JNI_OK) {
     jniLog(true, "cannot start the JVM (error %d) with class path %s", static_cast<int>(rc),
            g_classPath.c_str());

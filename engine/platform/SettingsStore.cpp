@@ -86,6 +86,18 @@ bool parseFloat(std::string_view s, float& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// "end <n> <crc>": a decimal count, then one to eight hexadecimal digits.
+bool parseEndLine(std::string_view line, size_t& n, uint32_t& crc) {
+  const char* p = line.data() + 4;  // past "end "
+  const char* e = line.data() + line.size();
+  auto count = std::from_chars(p, e, n);
+  if (count.ec != std::errc() || count.ptr == e || *count.ptr != ' ') return false;
+  p = count.ptr + 1;
+  if (e - p < 1 || e - p > 8) return false;
+  auto sum = std::from_chars(p, e, crc, 16);
+  return sum.ec == std::errc() && sum.ptr == e;
+}
+
 bool validValue(char type, const std::string& text) {
   int i;
   float f;
@@ -198,11 +210,9 @@ bool SettingsStore::parse(const std::string& text, std::map<std::string, Entry>&
     }
     std::string_view line(text.data() + pos, nl - pos);
     if (line.rfind("end ", 0) == 0) {
-      unsigned long n = 0;
-      unsigned crc = 0;
-      char extra;
-      std::string l(line);
-      if (std::sscanf(l.c_str(), "end %lu %8x%c", &n, &crc, &extra) != 2) {
+      size_t n = 0;
+      uint32_t crc = 0;
+      if (!parseEndLine(line, n, crc)) {
         error = "line " + std::to_string(lineNo) + ": bad end line";
         out.clear();
         return false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "engine/base/Numbers.h"
 #include "engine/render/RenderCommand.h"
 
 namespace qe {
@@ -242,10 +243,11 @@ void NullBackend::setScissor(int x, int y, int width, int height) {
 }
 
 void NullBackend::clear(Color4F c, bool colourBuffer, bool depthBuffer) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "clear%s%s %.3g %.3g %.3g %.3g", colourBuffer ? " COLOR" : "",
-                depthBuffer ? " DEPTH" : "", c.r, c.g, c.b, c.a);
-  record(buf);
+  std::string line = "clear";
+  if (colourBuffer) line += " COLOR";
+  if (depthBuffer) line += " DEPTH";
+  for (float v : {c.r, c.g, c.b, c.a}) line += " " + formatGeneral(double(v), 3);
+  record(std::move(line));
 }
 
 void NullBackend::setCapability(Capability cap, bool enabled) {
@@ -289,11 +291,7 @@ void NullBackend::setUniform(int location, UniformType type, const float* values
   auto it = programs_.find(program_);
   if (it != programs_.end()) it->second.uniformValues[location].assign(values, values + n);
   std::string line = "uniform " + std::to_string(location);
-  char buf[32];
-  for (int i = 0; i < n; ++i) {
-    std::snprintf(buf, sizeof buf, " %g", double(values[i]));
-    line += buf;
-  }
+  for (int i = 0; i < n; ++i) line += " " + formatGeneral(double(values[i]), 6);
   record(std::move(line));
 }
 

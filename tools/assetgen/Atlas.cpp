@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Files.h"
+#include "engine/base/Numbers.h"
 #include "engine/formats/Atlas.h"
 
 namespace gen {
@@ -25,10 +26,8 @@ PlistDict& PlistDict::integer(const std::string& k, long v) {
   return *this;
 }
 PlistDict& PlistDict::real(const std::string& k, double v) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.6g", v);
   order_.push_back({0, items_.size()});
-  items_.push_back({k, std::string("<real>") + b + "</real>"});
+  items_.push_back({k, "<real>" + qe::formatGeneral(v, 6) + "</real>"});
   return *this;
 }
 PlistDict& PlistDict::string(const std::string& k, const std::string& v) {

@@ -14,6 +14,7 @@
 
 #include "Gen.h"
 #include "Image.h"
+#include "engine/base/Numbers.h"
 
 namespace gen {
 
@@ -252,9 +253,7 @@ std::string layerXml(int id, const std::string& name, const std::vector<int>& gi
   std::string s = " <layer id=\"" + std::to_string(id) + "\" name=\"" + name + "\" width=\"" +
                   std::to_string(cols) + "\" height=\"" + std::to_string(rows) + "\"";
   if (opacity < 1) {
-    char b[32];
-    std::snprintf(b, sizeof b, " opacity=\"%.2f\"", opacity);
-    s += b;
+    s += " opacity=\"" + qe::formatFixed(double(opacity), 2) + "\"";
   }
   s += ">\n  <data encoding=\"csv\">\n";
   for (int r = 0; r < rows; ++r) {
