@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "ContentTestUtil.h"
+#include "TestLocales.h"
 #include "engine/2d/TMXTiledMap.h"
 
 using namespace qe;
@@ -73,6 +74,22 @@ TEST_F(TMXTiledMapTest, FixtureMapGivesItsObjectsInNodeSpaceWithTypedProperties)
   EXPECT_EQ(valueAt(htank, "note"), Value("patrols"));
   EXPECT_EQ(valueAt(group->getObject("spawn"), "type").asString(), "marker");
   EXPECT_NE(dump(map).find("\"file\":\"ground.tmx\""), std::string::npos);
+}
+
+// The map's float properties read "0.5" and "1.5" under every locale, the decimal-comma
+// ones too (the JVM may have switched the process to one by the time a battle's map loads).
+TEST_F(TMXTiledMapTest, FloatPropertiesReadTheSameUnderEveryLocale) {
+  const test_locales::Made made = test_locales::makeCommaLocales();
+  if (!made.missing.empty()) GTEST_SKIP() << made.missing;
+  for (const auto& name : test_locales::localesToTry()) {
+    test_locales::ProcessLocale in(name);
+    ASSERT_TRUE(in.ok()) << name;
+    TMXTiledMap* map = TMXTiledMap::create("ground.tmx");
+    ASSERT_NE(map, nullptr) << name << log.all();
+    EXPECT_EQ(map->getProperty("scroll"), Value(0.5f)) << name;
+    const ValueVector& objects = map->getObjectGroup("enemy")->getObjects();
+    EXPECT_EQ(valueAt(objects[1].asValueMap(), "speed"), Value(1.5f)) << name;
+  }
 }
 
 TEST_F(TMXTiledMapTest, DrawsOnlyTheRowsOnScreenInOneOpaqueBatch) {

@@ -1,0 +1,41 @@
+// The game on a desktop set to a language with a decimal comma (LANG alone, as a player's
+// session has it): the demo pilot plays battle after battle with the Java side started on
+// the first result screen, and every dump is the one the C locale gives.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "HostRun.h"
+#include "TestLocales.h"
+
+using e2e::runHost;
+using e2e::TempDir;
+
+TEST(UserLocaleTest, BattlesAfterTheJavaSideStartsPlayAsInTheCLocale) {
+  const test_locales::Made made = test_locales::makeCommaLocales();
+  if (!made.missing.empty()) GTEST_SKIP() << made.missing;
+  const std::string locpath = made.locpath.empty() ? "" : "LOCPATH=" + e2e::shellQuote(made.locpath) + " ";
+  auto play = [&](const std::string& lang, TempDir& dir) {
+    return runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--demo-loop", "--seed", "7", "--frames",
+                         "30000", "--dump", "every:300"},
+                   "env -u LC_ALL -u LC_NUMERIC -u LANGUAGE " + locpath + "LANG=" + lang);
+  };
+  TempDir cDir;
+  const e2e::HostResult c = play("C", cDir);
+  ASSERT_EQ(c.exitCode, 0) << c.err;
+  ASSERT_EQ(c.dumps.size(), 100u) << c.err;
+  ASSERT_NE(c.err.find("JVM started"), std::string::npos) << "the Java side never started: " << c.err;
+  for (const auto& lang : test_locales::commaLocales()) {
+    TempDir dir;
+    const e2e::HostResult r = play(lang, dir);
+    EXPECT_EQ(r.exitCode, 0) << lang << "\n" << r.err;
+    EXPECT_NE(r.err.find("JVM started"), std::string::npos) << lang << "\n" << r.err;
+    EXPECT_EQ(r.err.find("bad real"), std::string::npos) << lang << "\n" << r.err;
+    ASSERT_EQ(r.dumps.size(), c.dumps.size()) << lang;
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < c.dumps.size(); ++i)
+      if (r.dumps[i] != c.dumps[i] && differ++ == 0) first = i;
+    EXPECT_EQ(differ, 0u) << lang << ": " << differ << " of " << c.dumps.size() << " dumps differ, the first at frame "
+                          << c.dumps[first]["frame"];
+  }
+}
