@@ -1,25 +1,58 @@
 #include "WindowState.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <locale>
 #include <sstream>
+
+#include "engine/base/Log.h"
 
 namespace qarvo_host {
 
 namespace {
 // Larger than any display, smaller than anything that overflows on the way to pixels.
 constexpr int kLargestSide = 1 << 15;
+// The file is three short lines: anything much larger is no window state.
+constexpr off_t kMaxFileBytes = 1 << 20;
+
+// The file's text; "" when it is missing, or is no regular file of a sane size (a FIFO, a
+// link to /dev/zero), which is looked at without reading it or waiting on it.
+std::string readStateFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return {};
+  std::string text;
+  struct stat st;
+  const char* refused = nullptr;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) refused = "not a regular file";
+  else if (st.st_size > kMaxFileBytes) refused = "larger than 1 MiB";
+  char buf[4096];
+  for (ssize_t n; !refused && (n = ::read(fd, buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) refused = "cannot be read";
+    else if (text.append(buf, size_t(n)).size() > size_t(kMaxFileBytes)) refused = "larger than 1 MiB";
+  }
+  ::close(fd);
+  if (!refused) return text;
+  qe::log(qe::LogPriority::Warn, "host", "%s: %s; the window opens at its default size", path.c_str(), refused);
+  return {};
+}
 }  // namespace
 
 std::string windowStatePath(const std::string& dir) { return dir + "/window.txt"; }
 
 WindowState loadWindowState(const std::string& path) {
-  std::ifstream in(path);
+  std::istringstream in(readStateFile(path));
+  in.imbue(std::locale::classic());
   WindowState s;
   bool gotW = false, gotH = false, gotFull = false;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream ls(line);
+    ls.imbue(std::locale::classic());
     std::string key;
     long value = 0;
     std::string rest;

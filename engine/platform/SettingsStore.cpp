@@ -21,6 +21,9 @@ namespace {
 constexpr const char* kFileName = "settings.txt";
 constexpr const char* kHeader = "qarvo-settings 1\n";
 constexpr const char* kTag = "settings";
+// A store holds a few hundred bytes; anything near this is not one (a link to /dev/zero, a
+// runaway file) and must not be read whole into memory.
+constexpr off_t kMaxFileBytes = 1 << 20;
 
 std::unique_ptr<SettingsStore>& instance() {
   static std::unique_ptr<SettingsStore> p;
@@ -128,6 +131,44 @@ bool mkdirs(const std::string& dir) {
   }
   struct stat st;
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The file's bytes, or false with why it is no store file. `missing` when there is none (a
+// first run). Anything but a regular file is refused without reading it, and without
+// waiting: a FIFO opened for reading would wait for a writer for ever.
+bool readStoreFile(const std::string& path, std::string& text, std::string& error, bool& missing) {
+  missing = false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    missing = errno == ENOENT || errno == ENOTDIR;
+    error = std::string("cannot open (") + std::strerror(errno) + ")";
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    error = std::string("cannot look at it (") + std::strerror(errno) + ")";
+  } else if (!S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? "a directory, not a file" : "not a regular file (a pipe, a device or a socket)";
+  } else if (st.st_size > kMaxFileBytes) {
+    error = "larger than 1 MiB, no settings file";
+  } else {
+    char buf[8192];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) != 0) {
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = std::string("read error (") + std::strerror(errno) + ")";
+        break;
+      }
+      text.append(buf, static_cast<size_t>(n));
+      if (text.size() > static_cast<size_t>(kMaxFileBytes)) {  // grew while read
+        error = "larger than 1 MiB, no settings file";
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return error.empty();
 }
 
 bool writeAll(int fd, const std::string& s) {
@@ -284,26 +325,10 @@ void SettingsStore::load() const {
   stuckDamaged_.clear();
   const std::string path = dir_ + "/" + kFileName;
   std::string text, error;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return;  // a first run: no file to read
-    error = std::string("cannot open (") + std::strerror(errno) + ")";
-  } else {
-    char buf[8192];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) != 0) {
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        error = std::string("read error (") + std::strerror(errno) + ")";
-        break;
-      }
-      text.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    if (error.empty() && parse(text, entries_, error)) return;
-  }
+  bool missing = false;
+  if (readStoreFile(path, text, error, missing) && parse(text, entries_, error)) return;
   entries_.clear();
-  setAside(path, error);
+  if (!missing) setAside(path, error);
 }
 
 // Keeps a damaged file for inspection under a name no earlier one has. When that fails the
