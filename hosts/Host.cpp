@@ -1,7 +1,9 @@
 #include "Host.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -168,9 +170,90 @@ void Host::setUpSettings() {
   }
 }
 
+namespace {
+// Whether two paths name one file (through links too); false when either does not exist.
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string describeStart(const std::string& start) {
+  return start.empty() ? std::string("at the main menu (no --start)") : "at " + start;
+}
+
+// Two --set values that say the same ("07" and "7", "1" and "true" differ in type).
+bool sameSetting(const std::string& key, const std::string& a, const std::string& b) {
+  SettingValue va, vb;
+  std::string ignored;
+  if (!parseSetting(key, a, va, ignored) || !parseSetting(key, b, vb, ignored)) return a == b;
+  return va.isBool == vb.isBool && (va.isBool ? va.boolValue == vb.boolValue : va.intValue == vb.intValue);
+}
+}  // namespace
+
+// A replay of a recording begins as the recorded session did: the header's seed, start
+// screen, sets and test aids are taken, and a command line that says otherwise is refused,
+// since it would play another battle without a word.
+void Host::takeRecordingHeader(const RecordingHeader& h) {
+  if (!h.present) return;
+  const std::string& file = opts_.script;
+  auto contradicts = [&](const std::string& given, const std::string& recorded) {
+    return HostError{kExitUsage, given + " contradicts the recording " + file + ", which " + recorded +
+                                     " (leave it out, and the replay takes the recording's)"};
+  };
+  if (h.seedSet) {
+    if (opts_.seedSet && opts_.seed != h.seed)
+      throw contradicts("--seed " + std::to_string(opts_.seed), "was played with seed " + std::to_string(h.seed));
+    opts_.seedSet = true;
+    opts_.seed = h.seed;
+  }
+  if (!opts_.start.empty() && opts_.start != h.start)
+    throw contradicts("--start " + opts_.start, "began " + describeStart(h.start));
+  opts_.start = h.start;
+  for (const auto& [key, value] : opts_.sets) {
+    auto it = std::find_if(h.sets.begin(), h.sets.end(), [&key = key](const auto& s) { return s.first == key; });
+    if (it == h.sets.end())
+      throw contradicts("--set " + key + "=" + value, "was played without a --set of " + key);
+    if (!sameSetting(key, value, it->second))
+      throw contradicts("--set " + key + "=" + value, "was played with --set " + key + "=" + it->second);
+  }
+  opts_.sets = h.sets;
+  if (opts_.invulnerable && !h.invulnerable) throw contradicts("--invulnerable", "was played without it");
+  opts_.invulnerable = h.invulnerable;
+  std::string said = "seed " + std::to_string(opts_.seed) + ", starting " + describeStart(opts_.start);
+  for (const auto& [key, value] : opts_.sets) said += ", --set " + key + "=" + value;
+  if (opts_.invulnerable) said += ", --invulnerable";
+  qe::log(qe::LogPriority::Info, "host", "replaying the recording %s as it was recorded: %s", file.c_str(),
+          said.c_str());
+}
+
+void Host::setUpScript() {
+  if (opts_.script.empty()) return;
+  // The recording would be cut to nothing before a line of the script was read.
+  if (!opts_.record.empty() && sameFile(opts_.record, opts_.script))
+    throw HostError{kExitUsage, "--record " + opts_.record + " and --script " + opts_.script +
+                                    " are the same file: recording there would destroy the script; record to another file"};
+  std::string error;
+  if (!script_.open(opts_.script, error)) throw HostError{kExitUsage, error};
+  havePending_ = script_.next(pending_, error);
+  if (!error.empty()) throw HostError{kExitUsage, error};
+  scriptOpen_ = true;
+  takeRecordingHeader(script_.header());
+}
+
+void Host::record(const std::string& what) {
+  if (!recorder_ || inPress_) return;
+  recorder_->event(nextFrame_, what);
+  if (!recorder_->good() && !recordFailed_) {
+    recordFailed_ = true;
+    fail(kExitEnvironment, recorder_->error());
+  }
+}
+
 void Host::prepare(bool windowed) {
   setUpLogCopy();
   setUpAssets();
+  // Before the settings and the seed: a recording being replayed says what they were.
+  setUpScript();
   setUpSettings();
   Player::setInvulnerable(opts_.invulnerable);
   if (opts_.invulnerable) qe::log(qe::LogPriority::Info, "host", "--invulnerable: the player's craft takes no damage");
@@ -190,6 +273,7 @@ void Host::prepare(bool windowed) {
     std::string error;
     if (!recorder_->open(opts_.record, error)) throw HostError{kExitEnvironment, error};
     recorder_->header(seed, opts_);
+    if (!recorder_->good()) throw HostError{kExitEnvironment, recorder_->error()};
   }
 
   // Without a jar of its own the Java side is missing, and the game goes on without it.
@@ -198,14 +282,6 @@ void Host::prepare(bool windowed) {
   else
     qe::Jni::setClassPath(found_.jar);
   attachJavaSide();
-
-  if (!opts_.script.empty()) {
-    std::string error;
-    if (!script_.open(opts_.script, error)) throw HostError{kExitUsage, error};
-    havePending_ = script_.next(pending_, error);
-    if (!error.empty()) throw HostError{kExitUsage, error};
-    scriptOpen_ = true;
-  }
 
   if (!opts_.dumpFile.empty()) {
     dumpOut_ = std::fopen(opts_.dumpFile.c_str(), "w");

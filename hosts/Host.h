@@ -99,16 +99,17 @@ class Host {
 
  private:
   bool deliverScript(uint64_t frame);
-  // With --record: the event, at the frame it comes before.
-  void record(const std::string& what) {
-    if (recorder_ && !inPress_) recorder_->event(nextFrame_, what);
-  }
+  // With --record: the event, at the frame it comes before. A recording that cannot be
+  // written fails the run (exit 3) once; the session itself plays on.
+  void record(const std::string& what);
   bool readScript();
   bool writeDump(uint64_t frame);
   void fail(int code, const std::string& message);
   void setUpLogCopy();
   void setUpAssets();
   void setUpSettings();
+  void setUpScript();
+  void takeRecordingHeader(const RecordingHeader& h);
 
   Options opts_;
   ScriptReader script_;
@@ -120,6 +121,7 @@ class Host {
   std::unique_ptr<Recorder> recorder_;
   uint64_t nextFrame_ = 1;  // the frame input arriving now comes before
   bool inPress_ = false;    // a press is recorded as itself, not as its two touches
+  bool recordFailed_ = false;
   std::unique_ptr<Autopilot> pilot_;
   std::unique_ptr<MenuPilot> tour_;
   Lifecycle lifecycle_;

@@ -23,7 +23,7 @@ bool Recorder::open(const std::string& path, std::string& error) {
 }
 
 void Recorder::header(uint64_t seed, const Options& o) {
-  write("# qarvo session; replay: qarvo --headless --seed " + std::to_string(seed) + " --script FILE");
+  write("# qarvo session; replay: qarvo --headless --script FILE (seed, start and sets come from here)");
   write("# seed " + std::to_string(seed));
   // What the session began with, which a replay must give again (with a save directory in
   // the state this one's was in).
@@ -44,8 +44,7 @@ void Recorder::write(const std::string& line) {
   // Flushed a line at a time: a session that crashes or is killed keeps what it recorded.
   if (std::fputs(line.c_str(), out_) < 0 || std::fputc('\n', out_) == EOF || std::fflush(out_) != 0) {
     good_ = false;
-    std::fprintf(stderr, "qarvo: --record %s: cannot write (%s); recording stops here\n", path_.c_str(),
-                 std::strerror(errno));
+    error_ = "--record " + path_ + ": cannot write (" + std::strerror(errno) + "); recording stops here";
   }
 }
 

@@ -24,8 +24,9 @@ class Recorder {
   // One line "FRAME EVENT"; coordinates and values are written so they read back exactly.
   void event(uint64_t frame, const std::string& what);
   static std::string number(float v);
-  // False once a write failed (each failure is reported once on standard error).
+  // False once a write failed; `error` then says what failed, for the host to report.
   bool good() const { return good_; }
+  const std::string& error() const { return error_; }
 
  private:
   void write(const std::string& line);
@@ -33,6 +34,7 @@ class Recorder {
   std::string path_;
   FILE* out_ = nullptr;
   bool good_ = true;
+  std::string error_;
 };
 
 }  // namespace qarvo_host

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -44,11 +45,39 @@ bool toFrame(const std::string& s, uint64_t& out) {
 
 }  // namespace
 
+// "# qarvo session ..." first, then "# seed N", "# start NAME", "# set KEY=VALUE" and
+// "# invulnerable" lines, as Recorder::header writes them.
+void ScriptLines::readHeaderLine(const std::string& text) {
+  if (lineNo_ == 1) {
+    header_.present = text.rfind("# qarvo session", 0) == 0;
+    return;
+  }
+  if (!header_.present) return;
+  auto after = [&text](const char* prefix, std::string& rest) {
+    if (text.rfind(prefix, 0) != 0) return false;
+    rest = text.substr(std::string_view(prefix).size());
+    return true;
+  };
+  std::string rest;
+  if (after("# seed ", rest)) {
+    auto r = std::from_chars(rest.data(), rest.data() + rest.size(), header_.seed);
+    header_.seedSet = !rest.empty() && r.ec == std::errc() && r.ptr == rest.data() + rest.size();
+  } else if (after("# start ", rest)) {
+    header_.start = rest;
+  } else if (after("# set ", rest)) {
+    const size_t eq = rest.find('=');
+    if (eq != std::string::npos) header_.sets.emplace_back(rest.substr(0, eq), rest.substr(eq + 1));
+  } else if (text == "# invulnerable") {
+    header_.invulnerable = true;
+  }
+}
+
 bool ScriptLines::feed(std::string_view line, ScriptEvent& e, bool& isEvent, std::string& error) {
   isEvent = false;
   ++lineNo_;
   std::string text(line);
   if (!text.empty() && text.back() == '\r') text.pop_back();
+  if (!pastHeader_ && !text.empty() && text[0] == '#') readHeaderLine(text);
   std::istringstream ls(text);
   std::vector<std::string> w;
   // A word starting with '#' begins a comment, on a line of its own or after an event.
@@ -120,6 +149,7 @@ bool ScriptLines::feed(std::string_view line, ScriptEvent& e, bool& isEvent, std
                 " (events must be in frame order)");
   lastFrame_ = e.frame;
   isEvent = true;
+  pastHeader_ = true;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qarvo_host {
@@ -20,6 +21,17 @@ struct ScriptEvent {
   int line = 0;         // where it came from, for messages
 };
 
+// What a recording's comment lines before its first event say the session began with
+// (Record.h): a replay must begin the same way to play the same battle.
+struct RecordingHeader {
+  bool present = false;  // the first line names a recorded session
+  bool seedSet = false;
+  uint64_t seed = 0;
+  std::string start;  // "" when the session began at the main menu
+  std::vector<std::pair<std::string, std::string>> sets;
+  bool invulnerable = false;
+};
+
 // Lines of one script, one at a time: `feed` turns a line (without its line break) into an
 // event, or into nothing for a blank or comment line. False with `error` "FILE:LINE: reason"
 // for a bad line, a line longer than kMaxLine or an event for a frame before the last one:
@@ -31,9 +43,15 @@ class ScriptLines {
   bool feed(std::string_view line, ScriptEvent& e, bool& isEvent, std::string& error);
   // The error for a line over kMaxLine (the next line); always false.
   bool tooLong(std::string& error) const;
+  // The recording's header as far as it has been read (complete once an event was read).
+  const RecordingHeader& header() const { return header_; }
 
  private:
+  void readHeaderLine(const std::string& text);
+
   std::string fileName_;
+  RecordingHeader header_;
+  bool pastHeader_ = false;
   int lineNo_ = 0;
   uint64_t lastFrame_ = 0;
 };
@@ -49,6 +67,9 @@ class ScriptReader {
   bool open(const std::string& path, std::string& error);
   // The next event; false at the end (error empty) or on a bad line (error set).
   bool next(ScriptEvent& e, std::string& error);
+  // A recording's header, known once the first event has been read.
+  const RecordingHeader& header() const { return lines_.header(); }
+  const std::string& path() const { return path_; }
 
  private:
   std::string path_;
