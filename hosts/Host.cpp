@@ -141,20 +141,27 @@ bool writableDirectory(const std::string& dir, std::string& why) {
 void Host::setUpSettings() {
   std::string dir = opts_.dataDir;
   if (dir.empty()) dir = platformDataDirectory();
-  if (dir.empty()) dir = qe::SettingsStore::defaultDirectory();  // SDL could not make it: say why below
   std::string why;
-  if (!writableDirectory(dir, why)) {
+  if (dir.empty()) {
+    why = "no home folder (HOME is unset or not an absolute path, and the password database has none for user " +
+          std::to_string(getuid()) + ")";
+  }
+  if (!why.empty() || !writableDirectory(dir, why)) {
     if (!opts_.dataDir.empty())
       throw HostError{kExitEnvironment, "--data-dir " + dir + ": " + why};
     // The default place is not ours to fix (read-only home): play, but remember nothing.
     std::string tmp = (fs::temp_directory_path() / ("qarvo-" + std::to_string(getpid()))).string();
-    std::fprintf(stderr, "qarvo: the save directory %s: %s; saving to %s for this run only\n",
-                 dir.c_str(), why.c_str(), tmp.c_str());
+    if (dir.empty())
+      std::fprintf(stderr, "qarvo: %s; saving to %s for this run only\n", why.c_str(), tmp.c_str());
+    else
+      std::fprintf(stderr, "qarvo: the save directory %s: %s; saving to %s for this run only\n", dir.c_str(),
+                   why.c_str(), tmp.c_str());
     if (!writableDirectory(tmp, why)) throw HostError{kExitEnvironment, tmp + ": " + why};
     dir = tmp;
     oneRunDataDir_ = tmp;
   }
   dataDir_ = dir;
+  qe::log(qe::LogPriority::Info, "host", "saves in %s", dir.c_str());
   qe::SettingsStore* store = qe::SettingsStore::getInstance();
   store->setDirectory(dir);
   for (const auto& [key, value] : opts_.sets) {

@@ -1,10 +1,16 @@
 #include "Platform.h"
 
 #include "engine/platform/Jni.h"
+#include "engine/platform/SettingsStore.h"
 
 namespace qarvo_host {
 
 std::string platformDataDirectory() {
+#ifndef __ANDROID__
+  // SDL's own choice would take a relative XDG_DATA_HOME as it stands and give up without
+  // HOME; the store's follows the XDG rules and asks the password database.
+  return qe::SettingsStore::defaultDirectory();
+#endif
   char* p = SDL_GetPrefPath(nullptr, "qarvo");
   if (!p) return {};
   std::string dir = p;

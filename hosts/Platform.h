@@ -8,8 +8,9 @@
 
 namespace qarvo_host {
 
-// SDL's own place for an app's files: $XDG_DATA_HOME/qarvo (or ~/.local/share/qarvo) here,
-// the app's internal storage on the phone. "" when SDL cannot make it.
+// The app's place for its files: $XDG_DATA_HOME/qarvo (or ~/.local/share/qarvo, the home
+// from HOME or the password database) here, SDL's choice of internal storage on the phone.
+// "" when there is none.
 std::string platformDataDirectory();
 
 // True where the asset set travels inside the package (the phone): names stay relative and

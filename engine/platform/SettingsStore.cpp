@@ -1,6 +1,7 @@
 #include "engine/platform/SettingsStore.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,12 +196,25 @@ SettingsStore* SettingsStore::getInstance() {
 
 void SettingsStore::destroyInstance() { instance().reset(); }
 
-std::string SettingsStore::defaultDirectory() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg) return std::string(xdg) + "/qarvo";
+std::string SettingsStore::homeDirectory() {
   const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.local/share/qarvo";
-  return "qarvo-data";
+  if (home && home[0] == '/') return home;
+  // No HOME (a service, a cron job, `env -i`): the password database knows the user's.
+  std::vector<char> buf(16384);
+  struct passwd pw, *found = nullptr;
+  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return {};
+}
+
+std::string SettingsStore::defaultDirectory() {
+  // The XDG base-directory rules: a relative XDG_DATA_HOME is invalid and ignored, as any
+  // folder relative to wherever the game happened to be started from would be.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/qarvo";
+  const std::string home = homeDirectory();
+  return home.empty() ? std::string() : home + "/.local/share/qarvo";
 }
 
 void SettingsStore::setDirectory(const std::string& dir) {
@@ -323,6 +337,7 @@ void SettingsStore::load() const {
   if (dir_.empty()) dir_ = defaultDirectory();
   entries_.clear();
   stuckDamaged_.clear();
+  if (dir_.empty()) return;  // no home to keep saves in: the store lives in memory
   const std::string path = dir_ + "/" + kFileName;
   std::string text, error;
   bool missing = false;
@@ -370,6 +385,11 @@ bool SettingsStore::flush() {
 
 bool SettingsStore::save() {
   ensureLoaded();
+  if (dir_.empty()) {
+    log(LogPriority::Error, kTag, "no save directory (no home folder): the value is kept in memory only");
+    lastWriteOk_ = false;
+    return false;
+  }
   const std::string path = dir_ + "/" + kFileName;
   const std::string tmp = path + ".tmp";
   const std::string data = serialize(entries_);

@@ -27,12 +27,19 @@ class SettingsStore {
 
   // Where the store lives; the host sets it before first use. Default:
   // $XDG_DATA_HOME/qarvo, else ~/.local/share/qarvo. Created when missing. Reloads.
+  // Without any home (see defaultDirectory) the store keeps its values in memory only.
   void setDirectory(const std::string& dir);
   const std::string& getDirectory() const { ensureLoaded(); return dir_; }
   std::string getFilePath() const;
   // Path of the last damaged file set aside in this process ("" if none).
   const std::string& getLastDamagedPath() const { return damagedPath_; }
+  // The user's place for the saves by the XDG base-directory rules: $XDG_DATA_HOME/qarvo
+  // when XDG_DATA_HOME is an absolute path (a relative one is ignored), else
+  // <home>/.local/share/qarvo; "" when the user has no home at all.
   static std::string defaultDirectory();
+  // HOME when it is an absolute path, else the password database's home of this user; ""
+  // when neither has one.
+  static std::string homeDirectory();
 
   int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
   void setIntegerForKey(const std::string& key, int value);

@@ -40,7 +40,7 @@ std::string readings() {
 
 }  // namespace
 
-TEST(HostNumbersTest, ScriptsOptionsAndRecordingsReadAndWriteNumbersAsInTheCLocale) {
+TEST(HostTextLocaleTest, ScriptsOptionsAndRecordingsReadAndWriteNumbersAsInTheCLocale) {
   const test_locales::Made made = test_locales::makeCommaLocales();
   if (!made.missing.empty()) GTEST_SKIP() << made.missing;
   std::string inC;
