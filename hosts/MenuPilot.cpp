@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Host.h"
+#include "app/GameGlobal.h"
 #include "battle/MainScen.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
@@ -137,7 +138,7 @@ void MenuPilot::onLevels(double) {
   if (!strip || pressed_ || dwell_ < kMenuDwell) return;
   if (swipeStep_ < 0) {
     // The level after the last one played, among those unlocked.
-    const int unlocked = qe::SettingsStore::getInstance()->getIntegerForKey("levelNum", 0);
+    const int unlocked = GameGlobal::storedLevel("levelNum");
     target_ = level_ + 1;
     if (target_ >= kLevels || target_ > unlocked || target_ < 0) target_ = 0;
     swipeStep_ = 0;

@@ -36,6 +36,17 @@ float PublicApi::hp2percent(float hp) {
   return 100;
 }
 
+namespace {
+// A number of the HUD in the score glyphs; without them (the label has named the file) a
+// stand-in of the same cells keeps counting, unseen.
+qe::LabelAtlas* hudNumber() {
+  if (qe::LabelAtlas* label = qe::LabelAtlas::create("0", "score_right_top.png", 23, 25, '0')) return label;
+  qe::LabelAtlas* standIn = qe::LabelAtlas::create(23, 25);
+  if (standIn) standIn->setString("0");
+  return standIn;
+}
+}  // namespace
+
 qe::Scene* MainScen::createScene() {
   qe::Scene* scene = qe::Scene::create();
   if (!scene) return nullptr;
@@ -96,7 +107,7 @@ bool MainScen::init() {
     addChild(_hpView);
   }
 
-  _scoreLabel = qe::LabelAtlas::create("0", "score_right_top.png", 23, 25, '0');
+  _scoreLabel = hudNumber();
   if (_scoreLabel) {
     _scoreLabel->setAnchorPoint(qe::Vec2(1, 0.5f));
     _scoreLabel->setPosition(qe::Vec2(vs.width / 2 + 40, vs.height / 20 + 7));
@@ -105,7 +116,7 @@ bool MainScen::init() {
 
   schedule(&MainScen::increaseScore, 0.1f);
 
-  _jinbLabel = qe::LabelAtlas::create("0", "score_right_top.png", 23, 25, '0');
+  _jinbLabel = hudNumber();
   if (_jinbLabel) {
     _jinbLabel->setAnchorPoint(qe::Vec2(1, 0.5f));
     _jinbLabel->setPosition(qe::Vec2(vs.width / 2, vs.height / 20 - 28));

@@ -30,6 +30,17 @@ qe::ParticleSystem* makeParticles(const char* key, const char* frameName) {
   return ps;
 }
 
+// The shot's picture, or a blank of the picture's size when the file cannot be loaded: a
+// damaged install then loses the look of its shots, not the shots (they still fly, hit and
+// score, and what sits on them sits where it would). The texture cache reports the file the
+// first time.
+qe::Sprite* pictureOrBlank(const char* file, const qe::Rect& rect) {
+  if (qe::Sprite* picture = qe::Sprite::create(file, rect)) return picture;
+  qe::Sprite* blank = qe::Sprite::create();
+  if (blank) blank->setTextureRect(rect);
+  return blank;
+}
+
 float hostileDamage() { return 10.0f + 3.0f * GameGlobal::getGlobalInstance()->getBulpower(); }
 
 }  // namespace
@@ -60,7 +71,8 @@ bool Bullet::initHostileShot(qe::Node* sprite, int type) {
 
 bool Bullet::init() {
   if (!GameEntity::init()) return false;
-  return initHostileShot(qe::Sprite::create("Ebul.png"), kBullet);
+  // The whole 24 x 24 picture.
+  return initHostileShot(pictureOrBlank("Ebul.png", qe::Rect(0, 0, 24, 24)), kBullet);
 }
 
 void Bullet::reset() { setRotation(0); }
@@ -71,7 +83,7 @@ PlayerBullet* PlayerBullet::create() { return qe::createWithInit<PlayerBullet>()
 
 bool PlayerBullet::init() {
   if (!GameEntity::init()) return false;
-  qe::Sprite* sprite = qe::Sprite::create("bullets.png", qe::Rect(54, 57, 36, 67));
+  qe::Sprite* sprite = pictureOrBlank("bullets.png", qe::Rect(54, 57, 36, 67));
   if (!sprite) return false;
   _Model = sprite;
   addChild(sprite);
@@ -88,7 +100,7 @@ TKBullet* TKBullet::create() { return qe::createWithInit<TKBullet>(); }
 
 bool TKBullet::init() {
   if (!GameEntity::init()) return false;
-  return initHostileShot(qe::Sprite::create("bullets.png", qe::Rect(5, 8, 24, 32)), kTKBullet);
+  return initHostileShot(pictureOrBlank("bullets.png", qe::Rect(5, 8, 24, 32)), kTKBullet);
 }
 
 // ---- Missile -----------------------------------------------------------------------------

@@ -156,7 +156,8 @@ bool LevelSelectPage::initLevelPage(const std::string& background, int pageIndex
   const float x0 = (win.width - 3 * w - 2 * gap) / 2;
   const float y0 = (win.height + gap + 2 * h) / 2 - h;
 
-  const int unlocked = store->getIntegerForKey("levelNum", 0);
+  // A damaged store may hold any number; below 0 it would lock even the first card.
+  const int unlocked = GameGlobal::storedLevel("levelNum");
   qe::Vector<qe::MenuItem*> cards;
   for (int r = 0; r < 2; ++r) {
     for (int c = 0; c < 3; ++c) {
@@ -225,8 +226,13 @@ bool LevelScene::init() {
     addChild(bg);
   }
 
-  auto* back = qe::MenuItemImage::create("btn_back.png", "btn_back_press.png",
-                                         [this](qe::Ref* sender) { menuCloseCallback(sender); });
+  const qe::MenuCallback leave = [this](qe::Ref* sender) { menuCloseCallback(sender); };
+  qe::MenuItem* back = qe::MenuItemImage::create("btn_back.png", "btn_back_press.png", leave);
+  if (!back) {
+    // Without its picture the way back stays, unseen, where the player taps it.
+    qe::log(qe::LogPriority::Error, "LevelScene", "back button: picture 'btn_back.png' cannot be loaded; shown without it");
+    if ((back = qe::MenuItem::create(leave))) back->setContentSize(kBackButtonSize);
+  }
   if (back) {
     back->setName("btn_back");
     back->setPosition(qe::Vec2(win.width / 2, win.width / 9));

@@ -60,6 +60,8 @@ class LevelSelectPage : public qe::Node {
 class LevelScene : public qe::Scene {
  public:
   static constexpr int kIndicatorTag = 888;
+  // The back button's tap area when its picture cannot be loaded (the picture's own size).
+  static constexpr qe::Size kBackButtonSize{220, 78};
 
   // The level scene created last (null once it is gone).
   static LevelScene* instance;

@@ -23,15 +23,17 @@ bool LicenseLayer::init() {
   if (!page) return false;
   addChild(page);
 
-  qe::Sprite* picture = qe::Sprite::create(_pictureFile);
-  if (!picture) return false;
-  const qe::Size win = qe::SceneManager::getInstance()->getWinSize();
-  picture->setName("picture");
-  picture->setPosition(qe::Vec2(win.width / 2, win.height / 9));
-  addChild(picture, 1);
-  picture->setScale(1.0f);
-  picture->runAction(qe::Sequence::create(qe::ScaleTo::create(0.2f, 1.1f), qe::ScaleTo::create(0.1f, 0.9f),
-                                          qe::ScaleTo::create(0.1f, 1.0f)));
+  // Without its picture (the texture cache has named the file) the page still shows and a
+  // tap still leaves.
+  if (qe::Sprite* picture = qe::Sprite::create(_pictureFile)) {
+    const qe::Size win = qe::SceneManager::getInstance()->getWinSize();
+    picture->setName("picture");
+    picture->setPosition(qe::Vec2(win.width / 2, win.height / 9));
+    addChild(picture, 1);
+    picture->setScale(1.0f);
+    picture->runAction(qe::Sequence::create(qe::ScaleTo::create(0.2f, 1.1f), qe::ScaleTo::create(0.1f, 0.9f),
+                                            qe::ScaleTo::create(0.1f, 1.0f)));
+  }
 
   _listener = qe::EventListenerTouchOneByOne::create();
   _listener->setSwallowTouches(true);

@@ -72,6 +72,9 @@ bool SUpgrade::init() {
   }
 
   _coinLabel = qe::LabelAtlas::create("0", "score_right_top.png", 23, 28, '0');
+  // Without its glyphs (the label has named the file) the balance is kept, unseen.
+  if (!_coinLabel) _coinLabel = qe::LabelAtlas::create(23, 28);
+  if (_coinLabel) _coinLabel->setString("0");
   if (!_coinLabel) return false;
   _coinLabel->setPosition(qe::Vec2(v.width / 1.42f, v.height / 1.26f));
   addChild(_coinLabel, 1);

@@ -38,6 +38,9 @@ bool Setting::init() {
 
   _musicOn = !_isMusic;
   _soundBtn = Button::create(_musicOn ? kMusicOnPicture : kMusicOffPicture);
+  // Without its picture (the button has named the file) the switch still works, unseen.
+  if (!_soundBtn && (_soundBtn = Button::create()))
+    _soundBtn->setContentSize(qe::Size(kSoundButtonSide, kSoundButtonSide));
   if (!_soundBtn) return false;
   _soundBtn->setName("sound");
   _soundBtn->setPosition(qe::Vec2(250, 350));

@@ -14,6 +14,8 @@ class Setting : public qe::Layer {
  public:
   static constexpr const char* kMusicOnPicture = "soundon1_cover.png";
   static constexpr const char* kMusicOffPicture = "soundon2_cover.png";
+  // The switch's tap area when its picture cannot be loaded (the pictures' own size).
+  static constexpr float kSoundButtonSide = 150;
 
   static qe::Scene* createScene();
   static Setting* create();

@@ -84,6 +84,17 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
   return createWithInit<LabelAtlas>(text, charMapFile, itemWidth, itemHeight, startChar);
 }
 
+LabelAtlas* LabelAtlas::create(int itemWidth, int itemHeight) {
+  return createWithInit<LabelAtlas>(itemWidth, itemHeight);
+}
+
+bool LabelAtlas::init(int itemWidth, int itemHeight) {
+  if (!Node::init() || itemWidth <= 0 || itemHeight <= 0) return false;
+  itemWidth_ = itemWidth;
+  itemHeight_ = itemHeight;
+  return true;
+}
+
 bool LabelAtlas::init(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
                       int startChar) {
   if (!Node::init()) return false;
@@ -118,6 +129,10 @@ void LabelAtlas::setString(const std::string& text) {
 
 void LabelAtlas::rebuild() {
   quads_.clear();
+  if (!texture_) {  // a stand-in without a map: no cells to draw, the same size
+    setContentSize(Size(float(text_.size()) * itemWidth_, float(itemHeight_)));
+    return;
+  }
   const float texW = float(texture_->getPixelsWide()), texH = float(texture_->getPixelsHigh());
   const Color4B colour(getDisplayedColor(), getDisplayedOpacity());
   for (size_t i = 0; i < text_.size(); ++i) {

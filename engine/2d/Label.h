@@ -50,9 +50,13 @@ class LabelAtlas : public TextNode {
   // size does not fit it.
   static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth,
                             int itemHeight, int startChar);
+  // Cells without a character map: keeps its text and its size and draws nothing (a
+  // stand-in for a label whose map cannot be loaded, so the number it shows is still kept).
+  static LabelAtlas* create(int itemWidth, int itemHeight);
   LabelAtlas() = default;
   using TextNode::init;  // keep the base's init visible beside this overload
   bool init(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight, int startChar);
+  bool init(int itemWidth, int itemHeight);
 
   // Characters outside the map leave a blank cell.
   void setString(const std::string& text);

@@ -56,10 +56,7 @@ bool Sprite::init() {
 
 bool Sprite::initWithFile(const std::string& file) {
   Texture2D* tex = TextureCache::getInstance()->addImage(file);
-  if (!tex) {
-    log(LogPriority::Error, "Sprite", "cannot create a sprite from '%s'", file.c_str());
-    return false;
-  }
+  if (!tex) return false;  // the cache has said which file and why
   initWithTexture(tex);
   fileName_ = file;
   return true;
@@ -67,10 +64,7 @@ bool Sprite::initWithFile(const std::string& file) {
 
 bool Sprite::initWithFile(const std::string& file, const Rect& rect) {
   Texture2D* tex = TextureCache::getInstance()->addImage(file);
-  if (!tex) {
-    log(LogPriority::Error, "Sprite", "cannot create a sprite from '%s'", file.c_str());
-    return false;
-  }
+  if (!tex) return false;  // the cache has said which file and why
   initWithTexture(tex, rect, false);
   fileName_ = file;
   return true;

@@ -15,7 +15,8 @@ class Texture2D;
 
 class Sprite : public Node {
  public:
-  // Null (and a log line) when the file or frame cannot be found.
+  // Null when the file or frame cannot be found, with a log line: the texture cache's for a
+  // file (the first time that file fails), the frame cache's and our own for a frame.
   static Sprite* create(const std::string& file);
   static Sprite* create(const std::string& file, const Rect& rect);
   static Sprite* createWithTexture(Texture2D* texture);

@@ -63,27 +63,32 @@ Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
   return it == textures_.end() ? nullptr : it->second.get();
 }
 
+void TextureCache::reportFailure(const std::string& name, const std::string& reason) {
+  if (failed_.insert(name).second) log(LogPriority::Error, kTag, "texture %s: %s", name.c_str(), reason.c_str());
+}
+
 Texture2D* TextureCache::addImage(const std::string& path) {
   if (Texture2D* t = getTextureForKey(path)) return t;
   std::string full = FileUtils::getInstance()->fullPathForFilename(path);
   if (full.empty()) {
-    log(LogPriority::Error, kTag, "texture %s: file not found", path.c_str());
+    reportFailure(path, "file not found");
     return nullptr;
   }
   DecodedImage image;
   std::string error;
   if (!image.initWithFile(full, error)) {
-    log(LogPriority::Error, kTag, "texture %s: %s", path.c_str(), error.c_str());
+    reportFailure(path, error);
     return nullptr;
   }
   Texture2D* tex = Texture2D::createWithImage(image);
   if (!tex) {
-    log(LogPriority::Error, kTag, "texture %s: the renderer could not create it", path.c_str());
+    reportFailure(path, "the renderer could not create it");
     return nullptr;
   }
   tex->setPath(full);
   textures_[full] = tex;
   aliases_[path] = full;
+  failed_.erase(path);
   return tex;
 }
 
@@ -167,10 +172,11 @@ void TextureCache::complete(const std::shared_ptr<Job>& job) {
     if (tex) {
       tex->setPath(job->key);
       textures_[job->key] = tex;
-    } else {
+      failed_.erase(job->key);
+    } else if (failed_.insert(job->key).second) {
       log(LogPriority::Error, kTag, "texture %s: the renderer could not create it", job->key.c_str());
     }
-  } else {
+  } else if (failed_.insert(job->key).second) {
     log(LogPriority::Error, kTag, "texture %s", job->error.c_str());
   }
   job->image.reset();  // uploaded or not wanted: the pixels go now, not with the last copy of the job
@@ -217,6 +223,7 @@ size_t TextureCache::removeUnusedTextures() {
 void TextureCache::removeAll() {
   textures_.clear();
   aliases_.clear();
+  failed_.clear();  // a fresh start: what fails after it is news
 }
 
 void TextureCache::setMainThreadPoster(MainThreadPoster poster) { poster_ = std::move(poster); }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +31,9 @@ class TextureCache {
   static TextureCache* getInstance();
   ~TextureCache();
 
-  // Loads and caches; null (and a log line naming the file and the reason) on failure.
+  // Loads and caches; null on failure, with a log line naming the file and the reason the
+  // first time that file fails (a picture asked for at every shot is reported once, not at
+  // every shot; a file that loads again is reported afresh when it next fails).
   Texture2D* addImage(const std::string& path);
   // Caches a ready image under `key`; returns the existing texture when the key is taken.
   Texture2D* addImage(const Image& image, const std::string& key);
@@ -69,6 +72,7 @@ class TextureCache {
  private:
   TextureCache();
   std::string resolve(const std::string& path) const;
+  void reportFailure(const std::string& name, const std::string& reason);
   void workerLoop();
   struct Job;
   void complete(const std::shared_ptr<Job>& job);
@@ -76,6 +80,7 @@ class TextureCache {
   std::map<std::string, RefPtr<Texture2D>> textures_;  // by full path
   std::map<std::string, std::string> aliases_;        // name as asked -> full path
   std::map<std::string, std::shared_ptr<Job>> pending_;  // by full path
+  std::set<std::string> failed_;  // names whose failure to load has been reported
   MainThreadPoster poster_;
 
   std::mutex mutex_;

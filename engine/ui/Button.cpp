@@ -61,13 +61,14 @@ bool Button::loadTextures(const std::string& normal, const std::string& pressed,
 
 bool Button::loadTextureNormal(const std::string& file, TextureResType type) {
   Sprite* s = makeSprite(file, type);
-  if (!s) return false;
+  // A picture that cannot be loaded leaves none (not the old one, which would show a state
+  // the button is no longer in); the button keeps its size, so it still takes its taps.
   setImage(normal_, s);
-  normalName_ = file;
-  setContentSize(s->getContentSize());
+  normalName_ = s ? file : "";
+  if (s) setContentSize(s->getContentSize());
   refreshState();
   refreshTitle();
-  return true;
+  return s != nullptr;
 }
 
 bool Button::loadTexturePressed(const std::string& file, TextureResType type) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -60,11 +61,18 @@ class LevelSceneTest : public MenuTest {
 };
 
 TEST_F(LevelSceneTest, CardsOpenUpToTheStoredProgress) {
-  for (int unlocked : {-1, 0, 6}) {  // -1: nothing stored yet
-    SCOPED_TRACE(unlocked);
-    if (unlocked >= 0) store()->setIntegerForKey("levelNum", unlocked);
+  // A damaged store's number below 0 reads as 0 (the first card stays open); one above the
+  // last card opens them all.
+  struct Case {
+    bool stored;
+    int levelNum, highest;
+  };
+  for (const Case& row : {Case{false, 0, 0}, Case{true, 0, 0}, Case{true, 6, 6}, Case{true, -1, 0},
+                        Case{true, INT_MIN, 0}, Case{true, INT_MAX, 11}}) {
+    SCOPED_TRACE(row.stored ? std::to_string(row.levelNum) : "nothing stored");
+    if (row.stored) store()->setIntegerForKey("levelNum", row.levelNum);
     LevelScene* levels = openLevels();
-    const int highest = unlocked < 0 ? 0 : unlocked;
+    const int highest = row.highest;
     for (int k = 0; k < 12; ++k) {
       qe::MenuItemSprite* c = card(levels, k);
       ASSERT_NE(c, nullptr) << k;

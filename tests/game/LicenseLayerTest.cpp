@@ -47,7 +47,19 @@ TEST_F(LicenseLayerTest, AnyTapShrinksItAwayToTheMainMenuAndNothingBelowSeesIt) 
   EXPECT_TRUE(seen.empty());
 }
 
-TEST_F(LicenseLayerTest, AMissingPictureOrNoneBuildsNothing) {
-  EXPECT_EQ(LicenseLayer::create("res/no_such_picture.png"), nullptr);
+TEST_F(LicenseLayerTest, AMissingPictureCostsOnlyThePictureAndNoneBuildsNothing) {
+  LogCopy log;
+  LicenseLayer* help = LicenseLayer::create("res/no_such_picture.png");
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(log.any("res/no_such_picture.png"));
+  EXPECT_EQ(help->getChildByName("picture"), nullptr);
+  qe::Scene* s = qe::Scene::create();
+  s->addChild(help);
+  open(s);
+  tapAt(qe::Vec2(320, 480));
+  advance(0.2f);
+  step(1);
+  EXPECT_EQ(followFade(), "HelloWorld");
+
   EXPECT_EQ(LicenseLayer::create(nullptr), nullptr);
 }

@@ -108,6 +108,17 @@ TEST_F(LabelTest, LinesAlignAndWrapWithinTheLabel) {
   EXPECT_TRUE(log.contains("absent.png"));
   EXPECT_TRUE(log.contains("none.fnt"));
   EXPECT_TRUE(log.contains("digits.png", "do not fit"));
+
+  // The stand-in for a label whose map cannot be loaded keeps the number and the cells'
+  // size, and draws nothing.
+  LabelAtlas* standIn = LabelAtlas::create(10, 12);
+  ASSERT_NE(standIn, nullptr);
+  standIn->setString("250");
+  standIn->setString("2400");
+  EXPECT_EQ(standIn->getString(), "2400");
+  EXPECT_EQ(standIn->getContentSize(), Size(40, 12));
+  EXPECT_EQ(standIn->getQuadCount(), 0u);
+  EXPECT_EQ(LabelAtlas::create(0, 12), nullptr);
 }
 
 }  // namespace

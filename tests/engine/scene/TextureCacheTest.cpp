@@ -1,5 +1,6 @@
 // Image decoding, the texture cache's loads, and background loads completing on the main
 // thread inside a frame step.
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -74,6 +75,22 @@ TEST_F(TextureCacheTest, LoadsPngAndJpegOnceAndReportsBadFiles) {
   EXPECT_EQ(cache->addImage("broken.png"), nullptr);
   EXPECT_TRUE(log.contains("broken.png", "image")) << log.all();
   EXPECT_EQ(cache->getTextureCount(), 2u);
+
+  // A file asked for again and again (a picture at every shot) is reported the first time
+  // only; once it has loaded, a later failure is news again.
+  const size_t reported = log.lines.size();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(cache->addImage("missing.png"), nullptr);
+    EXPECT_EQ(cache->addImage("broken.png"), nullptr);
+  }
+  EXPECT_EQ(log.lines.size(), reported) << log.all();
+  std::filesystem::copy_file(dir.file("a.png"), dir.file("missing.png"));
+  EXPECT_NE(cache->addImage("missing.png"), nullptr);
+  cache->removeTextureForKey("missing.png");
+  std::filesystem::remove(dir.file("missing.png"));
+  EXPECT_EQ(cache->addImage("missing.png"), nullptr);
+  EXPECT_EQ(log.lines.size(), reported + 1) << log.all();
+  EXPECT_TRUE(log.lines.back().find("missing.png") != std::string::npos) << log.all();
 
   cache->removeAll();
   EXPECT_EQ(cache->getTextureForKey("a.png"), nullptr);

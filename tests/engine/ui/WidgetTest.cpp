@@ -2,6 +2,7 @@
 // their touch phases, clicks and pictures, page views turning pages by drag and by call,
 // text atlases, and layout files built into widget trees whose children are found by name.
 #include "../2d/ContentTestUtil.h"
+#include "engine/2d/Sprite.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widget.h"
@@ -155,6 +156,25 @@ TEST_F(WidgetTest, ButtonPicturesTitleAndACallbackThatRemovesIt) {
 
   EXPECT_EQ(Button::create("missing.png"), nullptr);
   EXPECT_TRUE(log.contains("missing.png")) << log.all();
+
+  // A new normal picture that cannot be loaded leaves the button without one (the old one
+  // would show a state it is no longer in), at its size and still taking taps.
+  Button* toggle = recordingButton(Vec2(500, 500));
+  scene()->addChild(toggle);
+  const Size size = toggle->getContentSize();
+  EXPECT_FALSE(toggle->loadTextureNormal("missing.png"));
+  EXPECT_EQ(toggle->getContentSize(), size);
+  auto shows = [toggle] {
+    int shown = 0;
+    for (Node* c : toggle->getChildren()) shown += dynamic_cast<Sprite*>(c) && c->isVisible();
+    return shown;
+  };
+  EXPECT_EQ(shows(), 0);
+  clicks = 0;
+  touch({{'b', {500, 500}}, {'e', {500, 500}}});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(toggle->loadTextureNormal("n.png"));
+  EXPECT_EQ(shows(), 1);
 }
 
 TEST_F(WidgetTest, PageViewTurnsByDragAndByCallAndReportsEachTurn) {
