@@ -171,9 +171,16 @@ void MainScen::CreatPauseMenu() {
   auto* sm = qe::SceneManager::getInstance();
   const qe::Size win = sm->getWinSize();
   qe::Texture2D* texture = qe::TextureCache::getInstance()->addImage("pause/pause_button.png");
-  if (!texture) return;
-  qe::Sprite* normal = qe::Sprite::createWithTexture(texture);
-  qe::Sprite* selected = qe::Sprite::createWithTexture(texture);
+  // Without its picture (the cache has named the file) the button stays, unseen, where the
+  // player taps it.
+  auto picture = [texture] {
+    if (texture) return qe::Sprite::createWithTexture(texture);
+    qe::Sprite* blank = qe::Sprite::create();
+    if (blank) blank->setTextureRect(qe::Rect(0, 0, kPauseButtonSide, kPauseButtonSide));
+    return blank;
+  };
+  qe::Sprite* normal = picture();
+  qe::Sprite* selected = picture();
   if (!normal || !selected) return;
   auto* item = qe::MenuItemSprite::create(normal, selected, [this](qe::Ref* sender) { stopGameCallBack(sender); });
   if (!item) return;

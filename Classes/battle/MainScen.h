@@ -23,6 +23,8 @@ class MainScen : public qe::Layer {
   static constexpr int kTag = 100;          // MainScen in the running scene
   static constexpr int kGameLayerTag = 123; // the battle layer in MainScen
   static constexpr int kWarningTag = 456;   // the red warning layer in the running scene
+  // The pause button's tap area when its picture cannot be loaded (the picture's own size).
+  static constexpr float kPauseButtonSide = 64;
 
   static qe::Scene* createScene();
   static MainScen* create();

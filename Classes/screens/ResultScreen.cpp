@@ -60,6 +60,9 @@ bool ResultScreen::init(int score) {
     panel->runAction(qe::Sequence::create(qe::ScaleTo::create(0.2f, 1.1f), qe::ScaleTo::create(0.1f, 0.9f),
                                           qe::ScaleTo::create(0.1f, 1.0f),
                                           qe::CallFunc::create([this] { ShowScore(); })));
+  } else {
+    // Without the panel's picture the score still comes, when the panel would have settled.
+    runAction(qe::Sequence::create(qe::DelayTime::create(0.4f), qe::CallFunc::create([this] { ShowScore(); })));
   }
 
   qe::Sprite* backNormal = qe::Sprite::createWithSpriteFrameName("blue1_menu.png");

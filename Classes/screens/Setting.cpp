@@ -62,8 +62,9 @@ void Setting::soundBtnOnclick(qe::Ref*, TouchEventType type) {
   if (!menu::shortFormEnded(type)) return;
   _musicOn = !_musicOn;
   const char* picture = _musicOn ? kMusicOnPicture : kMusicOffPicture;
-  _soundBtn->loadTextureNormal(picture);
-  _soundBtn->loadTexturePressed(picture);
+  // The same picture while held; without it (the button has named the file), none.
+  const bool shown = _soundBtn->loadTextureNormal(picture);
+  _soundBtn->loadTexturePressed(shown ? picture : "");
   auto* audio = qe::AudioEngine::getInstance();
   if (_musicOn) {
     audio->resumeBackgroundMusic();

@@ -26,12 +26,12 @@ std::shared_ptr<const BMFontInfo> loadFont(const std::string& file) {
   if (it != cache.end()) return it->second;
   std::string text, error;
   if (!FileUtils::getInstance()->readFile(file, text, &error)) {
-    log(LogPriority::Error, kTag, "cannot read bitmap font: %s", error.c_str());
+    logOnce(LogPriority::Error, kTag, "cannot read bitmap font: %s", error.c_str());
     return nullptr;
   }
   auto parsed = parseBMFont(text, file);
   if (!parsed.font) {
-    log(LogPriority::Error, kTag, "%s", parsed.error.c_str());
+    logOnce(LogPriority::Error, kTag, "%s", parsed.error.c_str());
     return nullptr;
   }
   auto font = std::make_shared<const BMFontInfo>(std::move(*parsed.font));
@@ -100,11 +100,11 @@ bool LabelAtlas::init(const std::string& text, const std::string& charMapFile, i
   if (!Node::init()) return false;
   Texture2D* tex = TextureCache::getInstance()->addImage(charMapFile);
   if (!tex) {
-    log(LogPriority::Error, kTag, "%s: the character map cannot be loaded", charMapFile.c_str());
+    logOnce(LogPriority::Error, kTag, "%s: the character map cannot be loaded", charMapFile.c_str());
     return false;
   }
   if (itemWidth <= 0 || itemHeight <= 0 || itemWidth > tex->getPixelsWide() || itemHeight > tex->getPixelsHigh()) {
-    log(LogPriority::Error, kTag, "%s: cells of %dx%d do not fit the %dx%d map", charMapFile.c_str(), itemWidth,
+    logOnce(LogPriority::Error, kTag, "%s: cells of %dx%d do not fit the %dx%d map", charMapFile.c_str(), itemWidth,
         itemHeight, tex->getPixelsWide(), tex->getPixelsHigh());
     return false;
   }
@@ -174,7 +174,7 @@ bool Label::init(const std::string& fntFile, const std::string& text, TextHAlign
   for (const auto& page : font_->pages) {
     Texture2D* tex = TextureCache::getInstance()->addImage(dir + page);
     if (!tex) {
-      log(LogPriority::Error, kTag, "%s: page image '%s' cannot be loaded", fntFile.c_str(), (dir + page).c_str());
+      logOnce(LogPriority::Error, kTag, "%s: page image '%s' cannot be loaded", fntFile.c_str(), (dir + page).c_str());
       return false;
     }
     pages_.emplace_back(tex);

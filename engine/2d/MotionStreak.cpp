@@ -13,13 +13,11 @@ namespace qe {
 
 MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const Color3B& color,
                                    const std::string& textureFile) {
+  // Without its picture (the texture cache has named the file) the streak still follows
+  // and fades, unseen.
   Texture2D* tex = TextureCache::getInstance()->addImage(textureFile);
-  if (!tex) {
-    log(LogPriority::Error, "MotionStreak", "texture '%s' cannot be loaded", textureFile.c_str());
-    return nullptr;
-  }
   MotionStreak* s = create(fade, minSeg, stroke, color, tex);
-  if (s) s->textureFile_ = textureFile;
+  if (s && tex) s->textureFile_ = textureFile;
   return s;
 }
 
@@ -28,7 +26,7 @@ MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const
 }
 
 bool MotionStreak::init(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture) {
-  if (!Node::init() || !texture || !(fade > 0) || !(stroke > 0) || fade > 60) return false;
+  if (!Node::init() || !(fade > 0) || !(stroke > 0) || fade > 60) return false;
   fade_ = fade;
   minSeg_ = minSeg < 0 ? 0 : minSeg;
   stroke_ = stroke;

@@ -16,8 +16,8 @@ class Texture2D;
 
 class MotionStreak : public Node {
  public:
-  // Null when the texture cannot be loaded or the numbers make no ribbon (fade <= 0,
-  // stroke <= 0).
+  // Null when the numbers make no ribbon (fade <= 0, stroke <= 0). Without its texture
+  // (a file that cannot be loaded) the ribbon still follows and fades, and draws nothing.
   static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color,
                               const std::string& textureFile);
   static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture);

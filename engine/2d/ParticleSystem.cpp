@@ -175,7 +175,7 @@ bool ParticleSystem::init(const ParticleConfig& config) {
     // The game usually gives the texture from a sprite frame afterwards, so a missing
     // file is only worth a warning.
     if (Texture2D* tex = TextureCache::getInstance()->addImage(config_.textureFile)) setTexture(tex);
-    else log(LogPriority::Warn, kTag, "texture '%s' of a particle definition cannot be loaded", config_.textureFile.c_str());
+    else logOnce(LogPriority::Warn, kTag, "texture '%s' of a particle definition cannot be loaded", config_.textureFile.c_str());
   }
   scheduleUpdate();
   return true;

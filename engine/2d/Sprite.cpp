@@ -93,7 +93,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 bool Sprite::initWithSpriteFrameName(const std::string& name) {
   SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
   if (!frame) {
-    log(LogPriority::Error, "Sprite", "cannot create a sprite from the frame '%s'", name.c_str());
+    logOnce(LogPriority::Error, "Sprite", "cannot create a sprite from the frame '%s'", name.c_str());
     return false;
   }
   return initWithSpriteFrame(frame);

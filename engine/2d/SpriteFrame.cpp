@@ -59,12 +59,12 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
   std::string error;
   ValueMap root = PlistReader::readDictionary(plist, &error);
   if (!error.empty()) {
-    log(LogPriority::Error, kTag, "%s", error.c_str());
+    logOnce(LogPriority::Error, kTag, "%s", error.c_str());
     return false;
   }
   const Value& framesValue = valueAt(root, atlas::kFrames);
   if (framesValue.getType() != Value::Type::Map) {
-    log(LogPriority::Error, kTag, "%s: no '%s' dictionary (not an atlas)", plist.c_str(), atlas::kFrames);
+    logOnce(LogPriority::Error, kTag, "%s: no '%s' dictionary (not an atlas)", plist.c_str(), atlas::kFrames);
     return false;
   }
   std::string pageName;
@@ -74,14 +74,14 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
     const ValueMap& meta = valueAt(root, atlas::kMetadata).asValueMap();
     std::string tex = valueAt(meta, atlas::kTexture).asString();
     if (tex.empty()) {
-      log(LogPriority::Error, kTag, "%s: metadata names no texture", plist.c_str());
+      logOnce(LogPriority::Error, kTag, "%s: metadata names no texture", plist.c_str());
       return false;
     }
     pageName = FileUtils::directoryOf(plist) + tex;
   }
   Texture2D* texture = TextureCache::getInstance()->addImage(pageName);
   if (!texture) {
-    log(LogPriority::Error, kTag, "%s: page image '%s' cannot be loaded", plist.c_str(), pageName.c_str());
+    logOnce(LogPriority::Error, kTag, "%s: page image '%s' cannot be loaded", plist.c_str(), pageName.c_str());
     return false;
   }
   const float texW = float(texture->getPixelsWide()), texH = float(texture->getPixelsHigh());
@@ -90,13 +90,13 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
   std::vector<std::pair<std::string, RefPtr<SpriteFrame>>> parsed;
   for (const auto& [name, v] : framesValue.asValueMap()) {
     if (v.getType() != Value::Type::Map) {
-      log(LogPriority::Error, kTag, "%s: frame '%s' is not a dictionary", plist.c_str(), name.c_str());
+      logOnce(LogPriority::Error, kTag, "%s: frame '%s' is not a dictionary", plist.c_str(), name.c_str());
       return false;
     }
     const ValueMap& f = v.asValueMap();
     for (const char* k : {atlas::kX, atlas::kY, atlas::kW, atlas::kH})
       if (valueAt(f, k).isNull()) {
-        log(LogPriority::Error, kTag, "%s: frame '%s' has no '%s'", plist.c_str(), name.c_str(), k);
+        logOnce(LogPriority::Error, kTag, "%s: frame '%s' has no '%s'", plist.c_str(), name.c_str(), k);
         return false;
       }
     Rect rect(valueAt(f, atlas::kX).asFloat(), valueAt(f, atlas::kY).asFloat(), valueAt(f, atlas::kW).asFloat(),
@@ -106,8 +106,8 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
     float areaH = rotated ? rect.size.width : rect.size.height;
     if (!(rect.size.width > 0 && rect.size.height > 0 && rect.origin.x >= 0 && rect.origin.y >= 0 &&
           rect.origin.x + areaW <= texW && rect.origin.y + areaH <= texH)) {
-      log(LogPriority::Error, kTag, "%s: frame '%s' lies outside its %gx%g page", plist.c_str(), name.c_str(), texW,
-          texH);
+      logOnce(LogPriority::Error, kTag, "%s: frame '%s' lies outside its %gx%g page", plist.c_str(), name.c_str(),
+              texW, texH);
       return false;
     }
     Vec2 offset(valueAt(f, atlas::kOffsetX).asFloat(), valueAt(f, atlas::kOffsetY).asFloat());
@@ -130,7 +130,7 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
   auto it = frames_.find(name);
   if (it == frames_.end()) {
-    log(LogPriority::Warn, kTag, "no sprite frame named '%s'", name.c_str());
+    logOnce(LogPriority::Warn, kTag, "no sprite frame named '%s'", name.c_str());
     return nullptr;
   }
   return it->second.get();

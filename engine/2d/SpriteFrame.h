@@ -50,13 +50,13 @@ class SpriteFrameCache {
   static void destroyInstance();
 
   // Adds every frame of an atlas. The page image is the atlas's metadata texture,
-  // relative to the .plist. Returns false (and logs the file and the reason) when the
-  // atlas or its page cannot be read; a file already added is not read again.
+  // relative to the .plist. Returns false (and logs the file and the reason, once) when
+  // the atlas or its page cannot be read; a file already added is not read again.
   bool addSpriteFramesWithFile(const std::string& plist);
   // Same, with the page image given explicitly.
   bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
   void addSpriteFrame(SpriteFrame* frame, const std::string& name);
-  // Null (and a warning naming the frame) when no atlas holds it.
+  // Null (and a warning naming the frame, the first time) when no atlas holds it.
   SpriteFrame* getSpriteFrameByName(const std::string& name) const;
   bool hasSpriteFrame(const std::string& name) const { return frames_.count(name) != 0; }
   bool isSpriteFramesWithFileLoaded(const std::string& plist) const { return loaded_.count(plist) != 0; }

@@ -36,8 +36,10 @@ bool Sprite3D::initWithFile(const std::string& modelPath) {
 void Sprite3D::setTexture(const std::string& texturePath) {
   texturePath_ = texturePath;
   Texture2D* tex = TextureCache::getInstance()->addImage(texturePath);
-  if (!tex) log(LogPriority::Warn, "3d", "model %s: texture %s not loaded, drawn untextured", modelPath_.c_str(),
-                texturePath.c_str());
+  // Once a model and picture: a pooled craft built again and again is news the first time.
+  if (!tex)
+    logOnce(LogPriority::Warn, "3d", "model %s: texture %s not loaded, drawn untextured", modelPath_.c_str(),
+            texturePath.c_str());
   texture_ = tex;
 }
 

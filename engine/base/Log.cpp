@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "engine/base/Numbers.h"
@@ -132,6 +133,22 @@ void logv(LogPriority priority, const char* tag, const char* fmt, va_list args) 
   const std::string safe = plain ? std::string() : printable(text);
   std::lock_guard<std::mutex> lock(sinkMutex());
   sink()(priority, tag ? tag : "", plain ? text : std::string_view(safe));
+}
+
+bool logOnce(LogPriority priority, const char* tag, const char* fmt, ...) {
+  char buf[4096];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, args);
+  va_end(args);
+  static std::mutex mutex;
+  static std::set<std::string> written;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!written.insert(std::string(tag ? tag : "") + '\0' + buf).second) return false;
+  }
+  log(priority, tag, "%s", buf);
+  return true;
 }
 
 void log(LogPriority priority, const char* tag, const char* fmt, ...) {

@@ -22,6 +22,10 @@ void setLogMinPriority(LogPriority p);
 // printf-style. A line longer than 4 KiB is cut.
 void log(LogPriority priority, const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void logv(LogPriority priority, const char* tag, const char* fmt, va_list args);
+// As log, but a line (tag and text) written once already by logOnce in this process is
+// dropped: for what a damaged file makes fail at every use (a font asked for by every
+// label, a frame by every explosion), so the log says it the first time. True when written.
+bool logOnce(LogPriority priority, const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
 // The text made safe for a terminal: valid UTF-8, tabs and line breaks stay as they are;
 // other control characters, DEL and bytes that are not UTF-8 become \xNN. Every log line

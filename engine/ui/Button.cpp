@@ -38,7 +38,7 @@ bool Button::init(const std::string& normal, const std::string& pressed, const s
 
 Sprite* Button::makeSprite(const std::string& file, TextureResType type) {
   Sprite* s = loadSprite(file, type);
-  if (!s && !file.empty()) log(LogPriority::Error, kTag, "button picture '%s' cannot be loaded", file.c_str());
+  if (!s && !file.empty()) logOnce(LogPriority::Error, kTag, "button picture '%s' cannot be loaded", file.c_str());
   return s;
 }
 

@@ -235,8 +235,21 @@ TEST_F(ParticleTest, MotionStreakAddsPointsByMinimumSegmentFadesThemAndKeepsItsS
   EXPECT_EQ(s->getPointCount(), 0u);
 
   EXPECT_EQ(MotionStreak::create(0, 1, 15, Color3B::WHITE, "streak.png"), nullptr);
-  EXPECT_EQ(MotionStreak::create(0.4f, 1, 15, Color3B::WHITE, "nope.png"), nullptr);
+  // Without its picture a streak still follows and fades, and draws nothing.
+  MotionStreak* unseen = MotionStreak::create(0.4f, 1, 15, Color3B::WHITE, "nope.png");
+  ASSERT_NE(unseen, nullptr);
   EXPECT_TRUE(log.contains("nope.png"));
+  s->removeFromParent();
+  scene()->addChild(unseen);
+  null->clearRecords();
+  for (int i = 0; i < 10; ++i) {
+    unseen->setPosition(Vec2(100, 100 + 5 * i));
+    step(1);
+  }
+  EXPECT_EQ(unseen->getPointCount(), 10u);
+  EXPECT_TRUE(null->draws().empty());
+  step(30);
+  EXPECT_EQ(unseen->getPointCount(), 1u);
 }
 
 }  // namespace

@@ -107,6 +107,10 @@ TEST_F(Sprite3DModelTest, BadModelOrTextureIsLoggedByName) {
   ASSERT_NE(s, nullptr);  // the model loaded; it shows untextured
   EXPECT_EQ(s->getTexture(), nullptr);
   EXPECT_TRUE(log.contains("nothere.png")) << log.all();
+  // Built again (a pooled craft): untextured again, and nothing more in the log.
+  const size_t lines = log.lines.size();
+  ASSERT_NE(Sprite3D::create("sq.obj", "nothere.png"), nullptr);
+  EXPECT_EQ(log.lines.size(), lines) << log.all();
 }
 
 TEST_F(Sprite3DModelTest_Gl, AppearsTintedWhereItsNodeIsAndTurnsWithIt) {
