@@ -41,3 +41,18 @@ TEST(LogTest, LinesCarryPriorityAndTagAndTheMinimumDropsTheRest) {
   setLogSink(nullptr);
   EXPECT_EQ(seen, "copy;m;");
 }
+
+TEST(LogTest, LogOnceWritesEachLineTheFirstTimeOnly) {
+  LogCapture cap;
+  for (int shot = 0; shot < 3; ++shot) {
+    EXPECT_EQ(logOnce(LogPriority::Error, "Label", "%s: the character map cannot be loaded", "a.png"), shot == 0);
+    logOnce(LogPriority::Error, "Label", "%s: the character map cannot be loaded", "b.png");  // another file
+    logOnce(LogPriority::Error, "Other", "%s: the character map cannot be loaded", "a.png");  // another tag
+  }
+  log(LogPriority::Error, "Label", "a.png: the character map cannot be loaded");  // log itself always writes
+  ASSERT_EQ(cap.lines.size(), 4u);
+  EXPECT_EQ(cap.lines[0], "E/Label: a.png: the character map cannot be loaded");
+  EXPECT_EQ(cap.lines[1], "E/Label: b.png: the character map cannot be loaded");
+  EXPECT_EQ(cap.lines[2], "E/Other: a.png: the character map cannot be loaded");
+  EXPECT_EQ(cap.lines[3], cap.lines[0]);
+}
