@@ -583,6 +583,11 @@ uint64_t Host::lastRequestedFrame() const {
 void Host::shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
+  // The saves' last chance: what a failed write kept in memory (a full disk) is written once
+  // more, and a run whose progress is lost fails and says so.
+  if (!dataDir_.empty() && !qe::SettingsStore::getInstance()->flush())
+    fail(kExitEnvironment, "the saves could not be written to " + dataDir_ +
+                               " (see the error above): the coins, upgrades and levels of this run are lost");
   pilot_.reset();
   tour_.reset();
   qe::StateRegistry::getInstance().unregisterProvider("engine");

@@ -15,6 +15,7 @@
 #include "engine/2d/Sprite.h"
 #include "engine/actions/Actions.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/scene/SceneManager.h"
 
 
@@ -111,7 +112,27 @@ bool ResultScreen::init(int score) {
   pad->onKeyDown = [this](qe::Controller* c, int key, qe::Event* e) { onKeyDown(c, key, e); };
   events->addEventListenerWithSceneGraphPriority(pad, this);
   events->startControllerDiscovery();
+  // The battle's coins and level are written as it ends, just before and after this screen
+  // is built: the first check comes once both are done.
+  schedule(&ResultScreen::checkSaved, kSaveCheckInterval, qe::Scheduler::REPEAT_FOREVER, 0.5f);
   return true;
+}
+
+void ResultScreen::checkSaved(float) {
+  qe::SettingsStore* store = qe::SettingsStore::getInstance();
+  const bool saved = store->lastWriteSucceeded() || store->flush();
+  if (saved && !_saveNotice) return;
+  if (!_saveNotice) {
+    _saveNotice = qe::Label::createWithBMFont("ui_text.fnt", kNotSavedText);
+    if (!_saveNotice) return;
+    const qe::Size vs = qe::SceneManager::getInstance()->getVisibleSize();
+    _saveNotice->setName("saveNotice");
+    _saveNotice->setAnchorPoint(qe::Vec2(0.5f, 0.5f));
+    _saveNotice->setPosition(qe::Vec2(vs.width / 2, vs.height / 9 + 80));
+    addChild(_saveNotice, 3);
+    raise(_saveNotice);
+  }
+  _saveNotice->setString(saved ? kSavedText : kNotSavedText);
 }
 
 void ResultScreen::ShowScore() {

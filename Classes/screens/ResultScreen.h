@@ -38,6 +38,15 @@ class ResultScreen : public qe::LayerColor {
   qe::MenuItemSprite* getAgainItem() const { return _againItem; }
   // Null until the panel has popped in.
   qe::Label* getScoreLabel() const { return _scoreLabel; }
+  // Null while every write of the settings store has reached the disk.
+  qe::Label* getSaveNotice() const { return _saveNotice; }
+
+  // Checks that the battle's coins and level reached the disk, tries again to write them
+  // when they did not (space may have come back), and says which on the screen.
+  void checkSaved(float dt);
+  static constexpr const char* kNotSavedText = "Progress not saved: disk full?";
+  static constexpr const char* kSavedText = "Progress saved";
+  static constexpr float kSaveCheckInterval = 2.f;
 
   static constexpr int kBackKey = 1005;
 
@@ -59,4 +68,5 @@ class ResultScreen : public qe::LayerColor {
   qe::MenuItemSprite* _backItem = nullptr;
   qe::MenuItemSprite* _againItem = nullptr;
   qe::Label* _scoreLabel = nullptr;
+  qe::Label* _saveNotice = nullptr;
 };
