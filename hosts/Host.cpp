@@ -280,8 +280,13 @@ void Host::prepare(bool windowed) {
     std::string error;
     if (!recorder_->open(opts_.record, error)) throw HostError{kExitEnvironment, error};
     recorder_->header(seed, opts_);
+    // The frames the loads completed on follow as `loaded` lines, for the replay to keep.
+    recorder_->event(1, "loads recorded");
     if (!recorder_->good()) throw HostError{kExitEnvironment, recorder_->error()};
   }
+  // The host, not the decoder's pace, says on which frame each load completes.
+  qe::TextureCache::getInstance()->setDelivery(qe::TextureCache::Delivery::Held);
+  loads_ = windowed ? LoadRule::AsFinished : LoadRule::NextFrame;
 
   // Without a jar of its own the Java side is missing, and the game goes on without it.
   if (opts_.javaClassPathSet)
@@ -471,6 +476,8 @@ bool Host::deliverScript(uint64_t frame) {
         else appEvent(a);
         break;
       }
+      case K::LoadsRecorded: loads_ = LoadRule::AsRecorded; break;
+      case K::Loaded: deliverRecordedLoad(e, frame); break;
       case K::Press: {
         qe::Vec2 c;
         if (press(e.name, &c)) {
@@ -495,15 +502,45 @@ bool Host::runFrame(uint64_t frame, double dt, bool draw) {
   if (tour_) tour_->beforeFrame(frame, dt);
   qe::SceneManager* sm = qe::SceneManager::getInstance();
   if (quitRequested_) return false;
-  // Background texture loads asked for before this frame (by its input, whether a script's
-  // or a window's, or by the frames before) complete in it, however fast the machine
-  // decodes: otherwise the loading screen ends, and the battle after it starts, on a frame
-  // that depends on the wall clock, and runs of one seed, or a window session and its
-  // replay, differ.
-  qe::TextureCache::getInstance()->waitForWorker();
+  deliverLoads();
   sm->step(static_cast<float>(dt), draw);
   nextFrame_ = frame + 1;
   return !sm->isEndRequested() && !quitRequested_;
+}
+
+std::string Host::loadName(const std::string& file) {
+  const std::string& root = qe::FileUtils::getInstance()->getAssetRoot();
+  if (!root.empty() && file.size() > root.size() && file.compare(0, root.size(), root) == 0 &&
+      file[root.size()] == '/')
+    return file.substr(root.size() + 1);
+  return file;
+}
+
+void Host::deliverLoads() {
+  // The completions posted here run in this frame's step (or in the next step that runs, when
+  // the loop is stopped), after the frame's input: a replay posts them on the same frame.
+  std::vector<std::string> done;
+  auto* cache = qe::TextureCache::getInstance();
+  switch (loads_) {
+    case LoadRule::NextFrame: done = cache->deliverLoads(SIZE_MAX, true); break;
+    case LoadRule::AsFinished: done = cache->deliverLoads(SIZE_MAX, false); break;
+    case LoadRule::AsRecorded: return;  // the script's lines deliver them
+  }
+  for (const auto& file : done) record("loaded " + loadName(file));
+}
+
+void Host::deliverRecordedLoad(const ScriptEvent& e, uint64_t frame) {
+  std::vector<std::string> done = qe::TextureCache::getInstance()->deliverLoads(1, true);
+  if (done.empty()) {
+    qe::log(qe::LogPriority::Error, "host", "script line %d: loaded %s: no background load is waiting on frame %llu",
+            e.line, e.name.c_str(), static_cast<unsigned long long>(frame));
+    return;
+  }
+  const std::string name = loadName(done.front());
+  if (name != e.name)
+    qe::log(qe::LogPriority::Error, "host", "script line %d: loaded %s: the load waiting on frame %llu is %s",
+            e.line, e.name.c_str(), static_cast<unsigned long long>(frame), name.c_str());
+  record("loaded " + name);
 }
 
 bool Host::wantsScreenshot(uint64_t frame) const {

@@ -99,6 +99,12 @@ class Host {
 
  private:
   bool deliverScript(uint64_t frame);
+  // The background loads this frame completes, by the run's rule (loads_), each recorded.
+  void deliverLoads();
+  // A script's `loaded` line: the oldest load to come completes now, waited for if late.
+  void deliverRecordedLoad(const ScriptEvent& e, uint64_t frame);
+  // A loaded file's name as a recording writes it: relative to the assets.
+  static std::string loadName(const std::string& file);
   // With --record: the event, at the frame it comes before. A recording that cannot be
   // written fails the run (exit 3) once; the session itself plays on.
   void record(const std::string& what);
@@ -119,6 +125,12 @@ class Host {
   FILE* dumpOut_ = nullptr;
   bool ownDumpOut_ = false;
   std::unique_ptr<Recorder> recorder_;
+  // When background loads complete. NextFrame: at the start of the frame after they were
+  // asked for, however fast the machine decodes (headless: runs of one seed repeat).
+  // AsFinished: on the first frame after the decode has finished (a window: no frame waits
+  // for the decoder). AsRecorded: on the frames a recording's `loaded` lines name.
+  enum class LoadRule { NextFrame, AsFinished, AsRecorded };
+  LoadRule loads_ = LoadRule::NextFrame;
   uint64_t nextFrame_ = 1;  // the frame input arriving now comes before
   bool inPress_ = false;    // a press is recorded as itself, not as its two touches
   bool recordFailed_ = false;

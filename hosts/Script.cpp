@@ -140,6 +140,14 @@ bool ScriptLines::feed(std::string_view line, ScriptEvent& e, bool& isEvent, std
       return fail("unknown app event '" + w[2] + "' (known: " + names + ")");
     }
     e.name = w[2];
+  } else if (verb == "loads") {
+    if (!expectArgs(1, 1, "FRAME loads recorded") || w[2] != "recorded") return fail("expected 'FRAME loads recorded'");
+    e.kind = ScriptEvent::Kind::LoadsRecorded;
+  } else if (verb == "loaded") {
+    if (args < 1) return fail("expected 'FRAME loaded FILE'");
+    e.kind = ScriptEvent::Kind::Loaded;
+    // A file name may hold spaces; they come back as one each.
+    for (size_t i = 2; i < w.size(); ++i) e.name += (i > 2 ? " " : "") + w[i];
   } else {
     return fail("unknown event '" + verb + "'");
   }

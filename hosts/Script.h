@@ -11,13 +11,16 @@
 namespace qarvo_host {
 
 struct ScriptEvent {
-  enum class Kind { TouchBegin, TouchMove, TouchEnd, KeyDown, KeyUp, Axis, Press, Background, Foreground, App };
+  // LoadsRecorded: background loads complete only where Loaded lines say (a recording's
+  // first line); Loaded: the oldest background load still to come completes on this frame.
+  enum class Kind { TouchBegin, TouchMove, TouchEnd, KeyDown, KeyUp, Axis, Press, Background, Foreground, App,
+                    LoadsRecorded, Loaded };
   uint64_t frame = 0;
   Kind kind = Kind::TouchBegin;
   float x = 0, y = 0;   // touches, in the 640 x 960 design space
   int code = 0;         // keys and axes
   float value = 1;      // key-down value (default 1), axis value
-  std::string name;     // press; app: the life-cycle event's name (Lifecycle.h)
+  std::string name;     // press; app: the life-cycle event's name (Lifecycle.h); loaded: the file
   int line = 0;         // where it came from, for messages
 };
 

@@ -13,6 +13,8 @@ constexpr const char* kTag = "render";
 
 struct TextureCache::Job {
   std::string key;   // full path, or the name as asked when it resolves to nothing
+  std::string asked;  // the name of the first request
+  bool decoded = false;  // under the cache's mutex
   std::vector<Callback> callbacks;
   MainThreadPoster poster;
   DecodedImage image;  // freed once uploaded
@@ -40,6 +42,7 @@ void TextureCache::shutdown() {
   std::lock_guard<std::mutex> lock(mutex_);
   quit_ = false;
   queue_.clear();
+  undelivered_.clear();
   pending_.clear();
 }
 
@@ -118,6 +121,7 @@ void TextureCache::addImageAsync(const std::string& path, Callback callback) {
   }
   auto job = std::make_shared<Job>();
   job->key = key;
+  job->asked = path;
   job->callbacks.push_back(std::move(callback));
   if (!poster_) {
     // Nothing would ever run the completion on the main thread: fail now, not never.
@@ -130,6 +134,7 @@ void TextureCache::addImageAsync(const std::string& path, Callback callback) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(job);
+    undelivered_.push_back(job);
     if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
   }
   wake_.notify_one();
@@ -148,9 +153,16 @@ void TextureCache::workerLoop() {
     // Only the decode happens here; the GL upload needs the main thread.
     job->ok = job->image.initWithFile(job->key, job->error);
     if (job->ok) job->image.premultiplyAlpha();
-    job->poster([this, job] { complete(job); });
 
     lock.lock();
+    job->decoded = true;
+    if (delivery_ == Delivery::AsFinished) {
+      std::vector<std::shared_ptr<Job>> ready = takeDecodedFront();
+      lock.unlock();
+      for (auto& r : ready) r->poster([this, r] { complete(r); });
+      lock.lock();
+    }
+    decoded_.notify_all();
     busy_ = false;
     if (queue_.empty()) idle_.notify_all();
   }
@@ -159,6 +171,43 @@ void TextureCache::workerLoop() {
 void TextureCache::waitForWorker() {
   std::unique_lock<std::mutex> lock(mutex_);
   idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+std::vector<std::shared_ptr<TextureCache::Job>> TextureCache::takeDecodedFront() {
+  std::vector<std::shared_ptr<Job>> ready;
+  while (!undelivered_.empty() && undelivered_.front()->decoded) {
+    ready.push_back(std::move(undelivered_.front()));
+    undelivered_.pop_front();
+  }
+  return ready;
+}
+
+void TextureCache::setDelivery(Delivery delivery) {
+  std::vector<std::shared_ptr<Job>> ready;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    delivery_ = delivery;
+    if (delivery == Delivery::AsFinished) ready = takeDecodedFront();
+  }
+  for (auto& r : ready) r->poster([this, r] { complete(r); });
+}
+
+std::vector<std::string> TextureCache::deliverLoads(size_t count, bool wait) {
+  std::vector<std::string> delivered;
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (delivered.size() < count && !undelivered_.empty()) {
+    std::shared_ptr<Job> job = undelivered_.front();
+    if (!job->decoded) {
+      if (!wait) break;
+      decoded_.wait(lock, [&job] { return job->decoded; });
+    }
+    undelivered_.pop_front();
+    lock.unlock();
+    delivered.push_back(job->asked);
+    job->poster([this, job] { complete(job); });
+    lock.lock();
+  }
+  return delivered;
 }
 
 void TextureCache::complete(const std::shared_ptr<Job>& job) {

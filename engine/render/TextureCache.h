@@ -3,6 +3,8 @@
 // by the name used to load also works. Background loads decode on one worker thread and
 // upload on the main thread: the completion runs there, inside a frame step (posted through
 // the main-thread poster the scene manager installs), exactly once per request, with null when the load failed.
+// When a finished decode is posted is the delivery's choice: at once, or when a host says
+// (so that it decides on which frame each completion runs, and can repeat it).
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -27,6 +29,9 @@ class TextureCache {
   // Hands a function to the main thread; the scene manager installs one that runs it at its
   // next frame. Without one, background loads fail at once.
   using MainThreadPoster = std::function<void(std::function<void()>)>;
+  // AsFinished (the default): the worker posts each completion as soon as the file is
+  // decoded. Held: finished decodes wait for deliverLoads.
+  enum class Delivery { AsFinished, Held };
 
   static TextureCache* getInstance();
   ~TextureCache();
@@ -61,6 +66,14 @@ class TextureCache {
   size_t getPendingCount() const { return pending_.size(); }
 
   void setMainThreadPoster(MainThreadPoster poster);
+  // Back to AsFinished, the decodes held so far are posted at once.
+  void setDelivery(Delivery delivery);
+  Delivery getDelivery() const { return delivery_; }
+  // Held: posts the completions of the oldest files not yet delivered, in the order they
+  // were first requested, at most `count` of them. With `wait` a file still being decoded is
+  // waited for; without, delivery stops at the first file not decoded yet. Returns the
+  // files delivered, as first asked for.
+  std::vector<std::string> deliverLoads(size_t count, bool wait);
   // Blocks until the worker has nothing left to decode (completions may still be queued
   // on the main thread). For tests and shutdown.
   void waitForWorker();
@@ -76,6 +89,10 @@ class TextureCache {
   void workerLoop();
   struct Job;
   void complete(const std::shared_ptr<Job>& job);
+  // Takes the decoded files at the front of undelivered_ (mutex_ held).
+  std::vector<std::shared_ptr<Job>> takeDecodedFront();
+
+  Delivery delivery_ = Delivery::AsFinished;
 
   std::map<std::string, RefPtr<Texture2D>> textures_;  // by full path
   std::map<std::string, std::string> aliases_;        // name as asked -> full path
@@ -84,8 +101,9 @@ class TextureCache {
   MainThreadPoster poster_;
 
   std::mutex mutex_;
-  std::condition_variable wake_, idle_;
+  std::condition_variable wake_, idle_, decoded_;
   std::deque<std::shared_ptr<Job>> queue_;
+  std::deque<std::shared_ptr<Job>> undelivered_;  // in request order, until posted
   bool busy_ = false, quit_ = false;
   std::thread worker_;
 };
