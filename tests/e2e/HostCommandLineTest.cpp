@@ -18,6 +18,8 @@ TEST(HostCommandLineTest, BadInputIsAClearMessageAndExitCode) {
   std::string badScript = dir.write("bad.txt", "# comment\n\n2 touch-begin 10 10\n3 touch-move ten 20\n");
   std::string unknownVerb = dir.write("verb.txt", "1 jump\n");
   std::string frameZero = dir.write("zero.txt", "0 background\n");
+  std::string loadsWhat = dir.write("loads.txt", "1 loads as-finished\n");
+  std::string loadedWhat = dir.write("loaded.txt", "1 loads recorded\n4 loaded\n");
   // A script is read as it is played, so it cannot go back in time; a damaged one quotes
   // its bytes escaped, never raw to the terminal.
   std::string backwards = dir.write("back.txt", "5 background\n6 foreground\n3 background\n");
@@ -47,6 +49,8 @@ TEST(HostCommandLineTest, BadInputIsAClearMessageAndExitCode) {
       {{"--headless", "--script", badScript}, 2, "bad.txt:4: coordinates must be numbers"},
       {{"--headless", "--script", unknownVerb}, 2, "verb.txt:1: unknown event 'jump'"},
       {{"--headless", "--script", frameZero}, 2, "zero.txt:1:"},
+      {{"--headless", "--script", loadsWhat}, 2, "loads.txt:1: expected 'FRAME loads recorded'"},
+      {{"--headless", "--script", loadedWhat}, 2, "loaded.txt:2: expected 'FRAME loaded FILE'"},
       {{"--headless", "--script", dir.file("missing.txt")}, 2, "cannot open the script"},
       {{"--headless", "--script", dir.file("scripts")}, 2, "scripts: a directory, not a script"},
       {{"--headless", "--script", backwards}, 2, "back.txt:3: frame 3 comes after frame 6"},

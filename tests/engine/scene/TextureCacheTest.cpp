@@ -141,6 +141,45 @@ TEST_F(TextureCacheTest, BackgroundLoadsCompleteOnceEachInsideAFrameStepFailures
   EXPECT_EQ(done[0].second, cache->getTextureForKey("b.jpg"));
 }
 
+TEST_F(TextureCacheTest, HeldLoadsCompleteOnlyWhenDeliveredInRequestOrder) {
+  auto* cache = TextureCache::getInstance();
+  SceneManager* sm = SceneManager::getInstance();
+  std::vector<int> done;
+  auto request = [&](const char* file, int n) { cache->addImageAsync(file, [&, n](Texture2D*) { done.push_back(n); }); };
+  cache->setDelivery(TextureCache::Delivery::Held);
+  rt::LogCapture log;
+  request("a.png", 1);
+  request("missing.png", 2);
+  request("a.png", 3);
+  request("b.jpg", 4);
+  request("broken.png", 5);
+  cache->waitForWorker();
+  sm->step(1.0f / 60);
+  EXPECT_TRUE(done.empty()) << "a held decode completed without being delivered";
+
+  // One file: both of its requests; waiting for the decode if need be.
+  EXPECT_EQ(cache->deliverLoads(1, true), (std::vector<std::string>{"a.png"}));
+  sm->step(1.0f / 60);
+  EXPECT_EQ(done, (std::vector<int>{1, 3}));
+  EXPECT_NE(cache->getTextureForKey("a.png"), nullptr);
+  EXPECT_EQ(cache->getPendingCount(), 3u);
+  EXPECT_EQ(cache->deliverLoads(2, false), (std::vector<std::string>{"missing.png", "b.jpg"}));
+  sm->step(1.0f / 60);
+  EXPECT_EQ(done, (std::vector<int>{1, 3, 2, 4}));
+
+  // Back to completing as decoded: what was held goes at once, later loads by themselves.
+  cache->setDelivery(TextureCache::Delivery::AsFinished);
+  sm->step(1.0f / 60);
+  EXPECT_EQ(done, (std::vector<int>{1, 3, 2, 4, 5}));
+  EXPECT_TRUE(cache->deliverLoads(SIZE_MAX, true).empty());
+  cache->removeTextureForKey("b.jpg");
+  request("b.jpg", 6);
+  cache->waitForWorker();
+  sm->step(1.0f / 60);
+  EXPECT_EQ(done.back(), 6);
+  EXPECT_EQ(cache->getPendingCount(), 0u);
+}
+
 TEST_F(TextureCacheTest, ASceneManagerThatGoesWithLoadsInFlightDropsThemAndANewOneLoadsAfresh) {
   auto* cache = TextureCache::getInstance();
   int stale = 0;
