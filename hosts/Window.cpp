@@ -15,8 +15,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "FramePacer.h"
 #include "Host.h"
 #include "InputMap.h"
 #include "Platform.h"
@@ -162,6 +164,9 @@ class WindowRun {
   // run is over.
   bool stepFrame(bool drawing);
   void waitForNextFrame(Uint64 frameStart, bool drawing);
+  // Seconds on the performance counter since the run began.
+  double clockNow() const;
+  void sleepUntil(double due) const;
   void replaceContextAsThePhoneDoes();
   void remakeGlObjects();
   // The renderer's limits, read from the context, set as the window's maximum size.
@@ -190,6 +195,7 @@ class WindowRun {
   Uint64 freq_ = 0;
   Uint64 last_ = 0;
   double owed_ = 0;  // clock time not yet run as logic steps
+  FramePacer pacer_;
 };
 
 #ifdef QARVO_SANITIZE
@@ -483,7 +489,7 @@ bool WindowRun::stepFrame(bool drawing) {
   last_ = now;
   int steps = 1;
   if (drawing && !o_.dtSet) {
-    owed_ = std::min(owed_ + elapsed, kMaxStepsPerDraw * step);
+    owed_ = std::min(owed_ + FramePacer::snapToStep(elapsed, step), kMaxStepsPerDraw * step);
     steps = static_cast<int>(owed_ / step);
     owed_ -= steps * step;
   } else {
@@ -504,14 +510,34 @@ bool WindowRun::stepFrame(bool drawing) {
   return goOn && !view_->windowShouldClose();
 }
 
+// With vsync the swap paces the frames; a frame that came in under half an interval all the
+// same (a driver that took the swap interval and does not keep it) sleeps the rest. Without
+// vsync (Xvfb, some drivers) each frame waits for its due time on an even rhythm.
 void WindowRun::waitForNextFrame(Uint64 frameStart, bool drawing) {
-  double interval = sm_->getAnimationInterval();
-  double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(freq_);
+  const double interval = sm_->getAnimationInterval();
   if (!drawing) {
     SDL_WaitEventTimeout(nullptr, 100);  // in the background: wait for the window, not the clock
-  } else if (!vsync_ || spent < interval * 0.5) {
-    if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+    return;
   }
+  if (vsync_) {
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(freq_);
+    if (spent < interval * 0.5) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+    return;
+  }
+  sleepUntil(pacer_.next(clockNow(), interval));
+}
+
+double WindowRun::clockNow() const {
+  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(freq_);
+}
+
+// A sleep ends up to a millisecond or two late (the scheduler, a busy machine), so the bulk
+// of the wait is slept to a margin before the due time and the rest is waited out on the clock.
+void WindowRun::sleepUntil(double due) const {
+  constexpr double kMargin = 0.002;
+  const double ahead = due - clockNow();
+  if (ahead > kMargin) SDL_Delay(static_cast<Uint32>((ahead - kMargin) * 1000.0));
+  while (clockNow() < due) std::this_thread::yield();
 }
 
 // The phone's life cycle arrives as SDL's application events. A script's app events are
