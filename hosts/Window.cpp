@@ -183,6 +183,7 @@ class WindowRun {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool vsync_ = false;
+  bool shown_ = false;  // the window is made visible with its first frame
   SdlView* view_ = nullptr;
   qe::RefPtr<SdlView> viewRef_;
   qe::SceneManager* sm_ = nullptr;
@@ -218,8 +219,11 @@ void keepGlDriverLoaded() {
 
 void WindowRun::openWindowAndContext() {
   mode_ = std::make_unique<WindowMode>(host_.dataDir(), kWidth, kHeight);
+  // Hidden until its first frame is drawn (showWindow): shown at once, it showed an empty,
+  // black frame buffer for as long as the rest of the launch took.
   window_ = SDL_CreateWindow("Qarvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, mode_->width(), mode_->height(),
-                             SDL_WINDOW_OPENGL | platformWindowFlags() | mode_->windowFlags() | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | platformWindowFlags() | mode_->windowFlags() |
+                                 SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     std::string why = SDL_GetError();
     SDL_Quit();
@@ -490,8 +494,10 @@ bool WindowRun::stepFrame(bool drawing) {
   int steps = 1;
   if (drawing && !o_.dtSet) {
     owed_ = std::min(owed_ + FramePacer::snapToStep(elapsed, step), kMaxStepsPerDraw * step);
-    steps = static_cast<int>(owed_ / step);
-    owed_ -= steps * step;
+    // The first display frame runs the first step: the scene only enters in a step, and
+    // before it there is nothing to show.
+    steps = frame_ == 0 ? 1 : static_cast<int>(owed_ / step);
+    owed_ = std::max(0.0, owed_ - steps * step);
   } else {
     owed_ = 0;
   }
@@ -506,6 +512,13 @@ bool WindowRun::stepFrame(bool drawing) {
   }
   // A display frame the clock owed no step still shows the game (a 144 Hz display).
   if (steps == 0) sm_->drawScene();
+  // The window appears with its first picture in it (or when there is none to draw): drawn to
+  // the end first, so that the swap follows the window's showing at once.
+  if (!shown_) {
+    if (drawing) glFinish();
+    SDL_ShowWindow(window_);
+    shown_ = true;
+  }
   if (drawing) view_->swapBuffers();
   return goOn && !view_->windowShouldClose();
 }
