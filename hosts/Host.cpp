@@ -523,7 +523,10 @@ void Host::deliverLoads() {
   auto* cache = qe::TextureCache::getInstance();
   switch (loads_) {
     case LoadRule::NextFrame: done = cache->deliverLoads(SIZE_MAX, true); break;
-    case LoadRule::AsFinished: done = cache->deliverLoads(SIZE_MAX, false); break;
+    // One a frame: each completion uploads its picture on this thread, and the decoder is
+    // often quicker than that (the loading screen's 16 pictures decode within the frame that
+    // builds it), so a frame holds at most one upload and the progress shown moves by steps.
+    case LoadRule::AsFinished: done = cache->deliverLoads(1, false); break;
     case LoadRule::AsRecorded: return;  // the script's lines deliver them
   }
   for (const auto& file : done) record("loaded " + loadName(file));

@@ -127,8 +127,8 @@ class Host {
   std::unique_ptr<Recorder> recorder_;
   // When background loads complete. NextFrame: at the start of the frame after they were
   // asked for, however fast the machine decodes (headless: runs of one seed repeat).
-  // AsFinished: on the first frame after the decode has finished (a window: no frame waits
-  // for the decoder). AsRecorded: on the frames a recording's `loaded` lines name.
+  // AsFinished: once the decode has finished, one load a frame (a window: no frame waits for
+  // the decoder). AsRecorded: on the frames a recording's `loaded` lines name.
   enum class LoadRule { NextFrame, AsFinished, AsRecorded };
   LoadRule loads_ = LoadRule::NextFrame;
   uint64_t nextFrame_ = 1;  // the frame input arriving now comes before
