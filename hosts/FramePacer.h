@@ -1,17 +1,25 @@
 #pragma once
-// The window's frame clock without vsync. Each frame is due one interval after the previous
-// frame was due, not one interval after the previous frame happened to end: waits measured
+// The window's frame clock without vsync. Each swap is due one interval after the previous
+// swap was due, not one interval after the previous frame happened to end: waits measured
 // from a frame's own end pile up its lateness and the truncation of the sleep, and the
-// display got long and short frames by turns. A frame that ends late keeps the rhythm (the
+// display got long and short frames by turns. A swap that comes late keeps the rhythm (the
 // next one is due sooner) while it is less than an interval late; later than that (a stall,
-// a slow machine) the rhythm starts again from now instead of racing to catch up.
+// a slow machine) the rhythm starts again from then instead of racing to catch up.
+//
+// A frame's work varies (a busier battle, the decoder's upload), so the picture is finished
+// first and the swap waits for its due time; the frame starts a lead before that time, the
+// longest work of the recent frames and a margin, so input is read as late as still lets the
+// picture be ready.
 // Header-only over plain seconds of a steady clock, so the rhythm can be checked without one.
+#include <algorithm>
+#include <array>
+#include <cstddef>
 
 namespace qarvo_host {
 
 class FramePacer {
  public:
-  // When the next frame is due, called once a frame as it ends at `now`.
+  // Called as a swap is made at `now`: when the next swap is due.
   double next(double now, double interval) {
     if (due_ < 0 || interval != interval_) due_ = now;  // the first frame, or a new rate
     interval_ = interval;
@@ -20,11 +28,27 @@ class FramePacer {
     if (due_ > now + interval) due_ = now + interval;
     return due_;
   }
+  // When the coming swap is due (negative before the first swap).
+  double due() const { return due_; }
+
+  // The seconds a frame took from its start to a finished picture.
+  void frameWork(double seconds) {
+    work_[count_++ % work_.size()] = seconds;
+  }
+  // How long before its swap is due a frame starts: the longest work of the last frames and
+  // a margin, within one interval.
+  double lead() const {
+    double longest = 0;
+    for (size_t i = 0; i < std::min(count_, work_.size()); ++i) longest = std::max(longest, work_[i]);
+    return std::min(longest + kLeadMargin, interval_);
+  }
+  static constexpr double kLeadMargin = 0.0015;
 
   // Seconds a logic step of `step` owes for `elapsed` seconds of clock since the last
   // display frame: exactly one step when the frame took one step's time give or take the
-  // clock's jitter, so a display paced at the step's rate runs one step every frame instead
-  // of none on one frame and two on the next whenever the remainder sits near a whole step.
+  // clock's jitter, so a display that keeps the step's rate (vsync at 60 Hz) runs one step
+  // every frame instead of none on one frame and two on the next whenever the remainder sits
+  // near a whole step.
   static double snapToStep(double elapsed, double step) {
     return elapsed > step - kSnap && elapsed < step + kSnap ? step : elapsed;
   }
@@ -33,6 +57,8 @@ class FramePacer {
  private:
   double due_ = -1;
   double interval_ = 0;
+  std::array<double, 32> work_{};  // the last frames' work, a ring
+  size_t count_ = 0;
 };
 
 }  // namespace qarvo_host

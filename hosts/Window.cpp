@@ -162,8 +162,10 @@ class WindowRun {
   void openPad(int index);
   // Runs the logic steps the clock owes and shows the last when `drawing`; false when the
   // run is over.
-  bool stepFrame(bool drawing);
-  void waitForNextFrame(Uint64 frameStart, bool drawing);
+  bool stepFrame(bool drawing, double frameStart);
+  // The picture to the display: without vsync finished first and swapped on its due time.
+  void showFrame(bool drawing, double frameStart);
+  void waitForNextFrame(double frameStart, bool drawing);
   // Seconds on the performance counter since the run began.
   double clockNow() const;
   void sleepUntil(double due) const;
@@ -194,7 +196,7 @@ class WindowRun {
   uint64_t frame_ = 0;
   WindowLimits limits_;
   Uint64 freq_ = 0;
-  Uint64 last_ = 0;
+  double last_ = 0;  // the clock (seconds) the last display frame's steps were counted to
   double owed_ = 0;  // clock time not yet run as logic steps
   FramePacer pacer_;
 };
@@ -334,16 +336,16 @@ void WindowRun::launchGame() {
 
 void WindowRun::runFrames() {
   freq_ = SDL_GetPerformanceFrequency();
-  last_ = SDL_GetPerformanceCounter();
+  last_ = clockNow();
   for (;;) {
-    Uint64 frameStart = SDL_GetPerformanceCounter();
+    const double frameStart = clockNow();
     if (!pollEvents()) break;
     if (!keepWithinLimits()) {
       SDL_Delay(10);  // for the display to take the new size
       continue;
     }
     bool drawing = sm_->isAnimating();
-    if (!stepFrame(drawing)) break;
+    if (!stepFrame(drawing, frameStart)) break;
     waitForNextFrame(frameStart, drawing);
   }
 }
@@ -485,11 +487,12 @@ void WindowRun::handlePadEvent(const SDL_Event& ev) {
 // (the window dragged, a debugger) owes at most kMaxStepsPerDraw steps: the game slows down
 // instead of racing to catch up. With --dt given, one step a display frame, clock or not.
 // In the background the frame loop is stopped: one (empty) frame a wake-up, so that a
-// script's frames still count on towards its foreground event.
-bool WindowRun::stepFrame(bool drawing) {
+// script's frames still count on towards its foreground event. A paced frame counts to the
+// time it will be shown, so frames on their due times owe one interval each.
+bool WindowRun::stepFrame(bool drawing, double frameStart) {
   const double step = o_.dtSet ? o_.dt : kLogicStep;
-  const Uint64 now = SDL_GetPerformanceCounter();
-  const double elapsed = static_cast<double>(now - last_) / static_cast<double>(freq_);
+  const double now = vsync_ ? frameStart : std::max(frameStart, pacer_.due());
+  const double elapsed = now - last_;
   last_ = now;
   int steps = 1;
   if (drawing && !o_.dtSet) {
@@ -512,32 +515,43 @@ bool WindowRun::stepFrame(bool drawing) {
   }
   // A display frame the clock owed no step still shows the game (a 144 Hz display).
   if (steps == 0) sm_->drawScene();
+  showFrame(drawing, frameStart);
+  return goOn && !view_->windowShouldClose();
+}
+
+void WindowRun::showFrame(bool drawing, double frameStart) {
   // The window appears with its first picture in it (or when there is none to draw): drawn to
   // the end first, so that the swap follows the window's showing at once.
+  const bool paced = drawing && !vsync_;
+  if (paced || (drawing && !shown_)) glFinish();
+  if (paced) {
+    pacer_.frameWork(clockNow() - frameStart);
+    sleepUntil(pacer_.due());
+  }
   if (!shown_) {
-    if (drawing) glFinish();
     SDL_ShowWindow(window_);
     shown_ = true;
   }
   if (drawing) view_->swapBuffers();
-  return goOn && !view_->windowShouldClose();
 }
 
 // With vsync the swap paces the frames; a frame that came in under half an interval all the
 // same (a driver that took the swap interval and does not keep it) sleeps the rest. Without
-// vsync (Xvfb, some drivers) each frame waits for its due time on an even rhythm.
-void WindowRun::waitForNextFrame(Uint64 frameStart, bool drawing) {
+// vsync (Xvfb, some drivers) the swaps keep an even rhythm (showFrame) and the next frame
+// starts its lead before its swap is due.
+void WindowRun::waitForNextFrame(double frameStart, bool drawing) {
   const double interval = sm_->getAnimationInterval();
   if (!drawing) {
     SDL_WaitEventTimeout(nullptr, 100);  // in the background: wait for the window, not the clock
     return;
   }
   if (vsync_) {
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(freq_);
+    const double spent = clockNow() - frameStart;
     if (spent < interval * 0.5) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
     return;
   }
-  sleepUntil(pacer_.next(clockNow(), interval));
+  const double due = pacer_.next(clockNow(), interval);
+  sleepUntil(due - pacer_.lead());
 }
 
 double WindowRun::clockNow() const {

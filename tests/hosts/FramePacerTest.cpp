@@ -1,6 +1,6 @@
-// The window's frame clock without vsync: frames due on an even rhythm whatever each one
-// cost, a late one made up for, a stall not raced after; and the logic steps a paced frame
-// owes.
+// The window's frame clock without vsync: swaps due on an even rhythm whatever each frame
+// cost, a late one made up for, a stall not raced after; how early a frame starts; and the
+// logic steps a paced frame owes.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -48,6 +48,20 @@ TEST(FramePacerTest, FramesStartOnAnEvenRhythmAndALateOneIsMadeUpForButAStallIsN
   pacer.next(1.0, kInterval);
   EXPECT_NEAR(pacer.next(1.01, 1.0 / 30), 1.01 + 1.0 / 30, 1e-9);
   EXPECT_NEAR(pacer.next(0.5, 1.0 / 30), 0.5 + 1.0 / 30, 1e-9);
+}
+
+TEST(FramePacerTest, AFrameStartsTheLongestRecentWorkBeforeItsSwapAndForgetsOldSpikes) {
+  FramePacer pacer;
+  pacer.next(0, kInterval);
+  EXPECT_DOUBLE_EQ(pacer.lead(), FramePacer::kLeadMargin);
+  pacer.frameWork(0.006);
+  pacer.frameWork(0.011);  // a busy frame
+  pacer.frameWork(0.007);
+  EXPECT_DOUBLE_EQ(pacer.lead(), 0.011 + FramePacer::kLeadMargin);
+  pacer.frameWork(0.05);  // work beyond the interval: start at once, no sooner
+  EXPECT_DOUBLE_EQ(pacer.lead(), kInterval);
+  for (int i = 0; i < 32; ++i) pacer.frameWork(0.008);
+  EXPECT_DOUBLE_EQ(pacer.lead(), 0.008 + FramePacer::kLeadMargin) << "a spike 32 frames ago still counts";
 }
 
 TEST(FramePacerTest, AFrameOfAboutOneStepOwesExactlyOneStep) {
