@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A window session replayed headless (run it under xvfb-run, with xdotool): the mouse takes
-# the window through the menus into a battle and drags the craft about, with --record; the
-# recording, replayed headless with the seed it names, ends on the same last dump (frame,
-# scene tree, settings, state) as the window did.
+# the window through the menus and the loading screen into a battle and drags the craft
+# about, with --record; the recording, replayed headless with the seed it names, gives the
+# same dumps (frame, scene tree, settings, state) as the window did, every one of them. The
+# window completes the loading screen's background loads one a frame as the decoder finishes
+# them, on frames of its own; the recording keeps those frames and the replay keeps to them.
 # Usage: replay_check.sh QARVO OUT_DIR
 set -uo pipefail
 QARVO=$1
@@ -75,6 +77,11 @@ seed=$(sed -n 's/^# seed \([0-9]*\)$/\1/p' "$OUT/session.txt")
 [ -n "$seed" ] || fail "the recording names no seed: $(head -3 "$OUT/session.txt")"
 touches=$(grep -c ' touch-' "$OUT/session.txt")
 [ "$touches" -ge 8 ] || fail "the recording holds $touches touches"
+grep -q '^1 loads recorded$' "$OUT/session.txt" || fail "the recording does not say its loads are recorded"
+loads=$(grep -c '^[0-9]* loaded ' "$OUT/session.txt")
+load_frames=$(awk '$2 == "loaded" { print $1 }' "$OUT/session.txt" | sort -u | wc -l)
+[ "$loads" -ge 16 ] || fail "the recording holds $loads completed loads (the loading screen asks for 16)"
+[ "$load_frames" -eq "$loads" ] || fail "$loads loads completed on only $load_frames frames: the window completes one a frame"
 "$QARVO" --headless --renderer null --data-dir "$OUT/replay-data" --seed "$seed" --script "$OUT/session.txt" \
   --frames $FRAMES --dump every:10 --dump-file "$OUT/replay.jsonl" >"$OUT/replay.out" 2>&1 ||
   { cat "$OUT/replay.out"; fail "the replay failed"; }
@@ -87,5 +94,9 @@ cmp -s "$OUT/window-last.json" "$OUT/replay-last.json" ||
 same=0
 while IFS= read -r a && IFS= read -r b <&3; do [ "$a" = "$b" ] && same=$((same + 1)); done \
   <"$OUT/window.jsonl" 3<"$OUT/replay.jsonl"
-echo "replay_check: seed $seed, $touches touches recorded; the headless replay's dump of frame $FRAMES" \
-  "equals the window's ($same of $(wc -l <"$OUT/window.jsonl") dumps equal)"
+dumps=$(wc -l <"$OUT/window.jsonl")
+[ "$same" -eq "$dumps" ] && [ "$(wc -l <"$OUT/replay.jsonl")" -eq "$dumps" ] ||
+  fail "only $same of $dumps dumps of the replay equal the window's (see $OUT/window.jsonl, $OUT/replay.jsonl)"
+labels=$(grep -o '"name":"percent"[^{}]*"text":"[0-9]*%"' "$OUT/window.jsonl" | sed 's/.*"text":"//; s/"$//' | uniq | tr '\n' ' ')
+echo "replay_check: seed $seed, $touches touches and $loads loads on $load_frames frames recorded; every one of" \
+  "the headless replay's $dumps dumps equals the window's; the loading screen's label in them: $labels"
