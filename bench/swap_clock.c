@@ -5,7 +5,7 @@
 //   SWAP_CLOCK_UNLIMITED=1  no frame limiter: swap interval 0 and no sleeping in SDL_Delay
 //   SWAP_CLOCK_LIT=N        the first N swaps also say how much of the picture is lit: a second
 //                           column, the per mille of pixels brighter than black (read back
-//                           before the swap, so those swaps come a little later)
+//                           before the swap; the stamp leaves out the read-back's own time)
 //   SWAP_CLOCK_WATCH=path   a third column: the size of that file at the swap (a dump file
 //                           written before each swap tells which frame the swap showed)
 //   SWAP_CLOCK_MAPPED=1     a line "map NS" when the window is shown (made visible, or shown later)
@@ -63,13 +63,16 @@ void SDL_GL_SwapWindow(SDL_Window* window) {
   if (!real) real = (void (*)(SDL_Window*))dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
   settings();
   int lit = -1;
+  long long readBack = 0;  // the read-back's own time, taken off the stamp
   if (litSwaps > 0) {
     --litSwaps;
+    readBack = nowNs();
     lit = litPerMille(window);
+    readBack = nowNs() - readBack;
   }
   real(window);
   if (out) {
-    fprintf(out, "%lld", nowNs());
+    fprintf(out, "%lld", nowNs() - readBack);
     if (lit >= 0 || watch) fprintf(out, " %d", lit);
     if (watch) {
       struct stat st;
