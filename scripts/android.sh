@@ -79,5 +79,6 @@ gradle --no-daemon "${QARVO_ANDROID_TASK:-assembleDebug}" \
   -Pqarvo.sdl2="$SDL2_SOURCE_DIR" \
   -Pqarvo.sdl2Mixer="$SDL2_MIXER_SOURCE_DIR" \
   -Pqarvo.thirdParty="$QARVO_THIRD_PARTY_DIR" \
-  -Pqarvo.assets="$root/build/assets"
+  -Pqarvo.assets="$root/build/assets" \
+  -Pqarvo.res="$root/build/android-res"
 echo "android.sh: $(ls "$root"/android/app/build/outputs/apk/*/*.apk 2>/dev/null | tr '\n' ' ')"

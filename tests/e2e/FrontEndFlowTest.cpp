@@ -107,6 +107,11 @@ void expectPicture(const std::string& path) {
 }
 
 TEST(FrontEndFlowTest, MenuToBattleAndBack) {
+#ifdef QARVO_EMULATED
+  // Every frame drawn by a software renderer that is itself emulated: over ten minutes. The
+  // menu and battle tests before it cover its screens there.
+  GTEST_SKIP() << "too long under an emulator (GL over 15750 frames)";
+#endif
   TempDir dir;
   std::ostringstream script;
   script << kMenuScript;
@@ -240,7 +245,10 @@ TEST(FrontEndFlowTest, StartOpensEveryScreenByItsClassName) {
     EXPECT_EQ(d["state"]["engine"]["paused"], c.paused);
     // Only a result screen asks the Java side for something (an interstitial), and only
     // then does the JVM start: the other screens come up without it.
-    const bool result = c.name == std::string("GameOverLayer") || c.name == std::string("GameWin");
+    bool result = c.name == std::string("GameOverLayer") || c.name == std::string("GameWin");
+#ifdef QARVO_NO_JAVA_SIDE
+    result = false;  // no JVM for this processor in this build: nothing starts one
+#endif
     EXPECT_EQ(r.err.find("JVM started") != std::string::npos, result) << r.err;
     EXPECT_EQ(r.err.find("MOGOAd: jni:showInterstitialStatic true") != std::string::npos, result);
     EXPECT_EQ(r.err.find("showInterstitial requested") != std::string::npos, result);

@@ -202,6 +202,9 @@ TEST(HostDriverTest, ScreenshotIsA640x960PngOfTheScene) {
 // default, and with a class path that lacks the class or the method, or none at all, the
 // call fails, is logged, and the screen runs on.
 TEST(HostDriverTest, JavaClassPathChoosesTheJavaSideAndAMissingOneFailsCleanly) {
+#ifdef QARVO_NO_JAVA_SIDE
+  GTEST_SKIP() << "no JVM for this processor in this build (cross build: the Java side is absent)";
+#endif
   const std::string partial = std::string(QARVO_BINARY_DIR) + "/java/qarvo-partial.jar";
   struct Case {
     std::vector<std::string> classPath;

@@ -1,12 +1,13 @@
 // The desktop icons: the player's craft, seen as in the menu, on a night-sky tile. Each size
 // is drawn at its own resolution, so the small ones stay sharp instead of being a blurred
 // copy of the big one.
+#include "Icons.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "Gen.h"
-#include "Image.h"
 
 namespace gen {
 
@@ -15,11 +16,11 @@ namespace {
 // The hicolor theme's usual application sizes.
 constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
 
-struct Extent {
-  float cx = 0, cy = 0, w = 0, h = 0;  // centre and size of what is drawn, in pixels
-};
+}  // namespace
 
-Extent drawnExtent(const Image& img) {
+IconCraft measureIconCraft() {
+  IconCraft ref;
+  Image img = craftPortrait(0, ref.size, ref.size, ref.zoom);
   int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x)
@@ -29,50 +30,51 @@ Extent drawnExtent(const Image& img) {
         x1 = std::max(x1, x);
         y1 = std::max(y1, y);
       }
-  if (x1 < 0) return {};
-  return {(x0 + x1 + 1) / 2.f, (y0 + y1 + 1) / 2.f, float(x1 - x0 + 1), float(y1 - y0 + 1)};
+  if (x1 < 0) return ref;
+  ref.cx = (x0 + x1 + 1) / 2.f;
+  ref.cy = (y0 + y1 + 1) / 2.f;
+  ref.w = float(x1 - x0 + 1);
+  ref.h = float(y1 - y0 + 1);
+  return ref;
 }
 
-Image icon(int s, const Extent& ref, float refZoom, int refSize) {
-  const float fs = float(s);
-  const bool tiny = s <= 24;
-  Image img(s, s);
-  // The tile leaves the theme's usual margin; the smallest sizes use the whole square.
-  const float margin = tiny ? fs / 32 : fs / 16;
-  const float half = fs / 2 - margin, radius = half * 0.42f;
-  auto tile = [&](float x, float y) { return sdBox(x, y, fs / 2, fs / 2, half, half, radius); };
+void drawIconSky(Image& img, const Sdf& tile, float top, float bottom, bool plain) {
+  const float fs = float(img.width());
   img.drawSdf(tile, [&](float, float y) {
-    float t = std::clamp((y - margin) / (fs - 2 * margin), 0.f, 1.f);
+    float t = std::clamp((y - top) / (bottom - top), 0.f, 1.f);
     return mix(hex(0x2C1C66), hex(0x0E0A26), t);
   });
-  if (!tiny) {
-    // A few stars, placed the same at every size.
-    Rng r(7);
-    for (int i = 0; i < 14; ++i) {
-      float x = r.range(0.18f, 0.82f) * fs, y = r.range(0.16f, 0.84f) * fs, rad = r.range(0.004f, 0.009f) * fs;
-      float b = r.range(0.35f, 0.8f);
-      img.drawSdf([&](float px, float py) { return std::max(sdCircle(px, py, x, y, rad), tile(px, py)); },
-                  RGBA(1, 1, 1, b));
-    }
-    // Glow behind the craft and a light rim, so the tile reads on dark panels too.
-    img.paint([&](float x, float y) {
-      if (tile(x, y) > 0) return RGBA(0, 0, 0, 0);
-      float d = std::hypot(x - fs / 2, y - fs * 0.52f) / (fs * 0.42f);
-      return hex(0xB07CFF, 0.30f * std::max(0.f, 1 - d * d));
-    });
-    const float rim = std::max(1.f, fs / 48);
-    img.drawSdf([&](float x, float y) { return std::fabs(tile(x, y) + rim / 2) - rim / 2; },
-                hex(0x9FE8FF, 0.75f));
+  if (plain) return;
+  // A few stars, placed the same at every size.
+  Rng r(7);
+  for (int i = 0; i < 14; ++i) {
+    float x = r.range(0.18f, 0.82f) * fs, y = r.range(0.16f, 0.84f) * fs, rad = r.range(0.004f, 0.009f) * fs;
+    float b = r.range(0.35f, 0.8f);
+    img.drawSdf([&](float px, float py) { return std::max(sdCircle(px, py, x, y, rad), tile(px, py)); },
+                RGBA(1, 1, 1, b));
   }
-  // The craft spans most of the tile, centred on what it draws rather than on its model's
-  // origin.
-  const float span = (tiny ? 0.94f : 0.80f) * fs;
+  // Glow behind the craft.
+  img.paint([&](float x, float y) {
+    if (tile(x, y) > 0) return RGBA(0, 0, 0, 0);
+    float d = std::hypot(x - fs / 2, y - fs * 0.52f) / (fs * 0.42f);
+    return hex(0xB07CFF, 0.30f * std::max(0.f, 1 - d * d));
+  });
+}
+
+void drawIconRim(Image& img, const Sdf& tile) {
+  const float rim = std::max(1.f, float(img.width()) / 48);
+  img.drawSdf([&](float x, float y) { return std::fabs(tile(x, y) + rim / 2) - rim / 2; }, hex(0x9FE8FF, 0.75f));
+}
+
+void drawIconCraft(Image& img, const IconCraft& ref, float span) {
+  const int s = img.width();
+  const float fs = float(s);
   const float k = span / std::max(ref.w, ref.h);
   // Rendered on a canvas twice the icon's size, so an off-centre craft is not cut short.
   const int c = 2 * s;
-  Image craft = craftPortrait(0, c, c, refZoom * k);
-  int dx = int(std::lround(fs / 2 - s - (ref.cx - refSize / 2.f) * k));
-  int dy = int(std::lround(fs / 2 - s - (ref.cy - refSize / 2.f) * k));
+  Image craft = craftPortrait(0, c, c, ref.zoom * k);
+  int dx = int(std::lround(fs / 2 - s - (ref.cx - ref.size / 2.f) * k));
+  int dy = int(std::lround(fs / 2 - s - (ref.cy - ref.size / 2.f) * k));
   // A soft drop shadow from the craft's own outline lifts it off the tile.
   Image shadow(c, c);
   const int off = std::max(1, s / 40);
@@ -80,19 +82,32 @@ Image icon(int s, const Extent& ref, float refZoom, int refSize) {
     for (int x = 0; x < c; ++x) shadow.set(x, y, RGBA(0, 0, 0.05f, craft.get(x, y).a * 0.45f));
   img.blit(shadow, dx + off, dy + off);
   img.blit(craft, dx, dy);
+}
+
+namespace {
+
+Image icon(int s, const IconCraft& ref) {
+  const float fs = float(s);
+  const bool tiny = s <= 24;
+  Image img(s, s);
+  // The tile leaves the theme's usual margin; the smallest sizes use the whole square.
+  const float margin = tiny ? fs / 32 : fs / 16;
+  const float half = fs / 2 - margin, radius = half * 0.42f;
+  auto tile = [&](float x, float y) { return sdBox(x, y, fs / 2, fs / 2, half, half, radius); };
+  drawIconSky(img, tile, margin, fs - margin, tiny);
+  if (!tiny) drawIconRim(img, tile);
+  // The craft spans most of the tile.
+  drawIconCraft(img, ref, (tiny ? 0.94f : 0.80f) * fs);
   return img;
 }
 
 }  // namespace
 
 void generateIcons() {
-  // Measured once at a large size: how big the craft is per unit of zoom, and where it sits.
-  const int refSize = 600;
-  const float refZoom = 1.9f;
-  Extent ref = drawnExtent(craftPortrait(0, refSize, refSize, refZoom));
+  const IconCraft ref = measureIconCraft();
   for (int s : kIconSizes) {
     std::string dir = "icons/hicolor/" + std::to_string(s) + "x" + std::to_string(s) + "/apps/";
-    icon(s, ref, refZoom, refSize).writePng(dir + QARVO_APP_ID + ".png");
+    icon(s, ref).writePng(dir + QARVO_APP_ID + ".png");
   }
 }
 

@@ -30,6 +30,9 @@ int askedFor(JNIEnv* env, jobject app, const char* name) {
 // Needs a process whose JVM has only the loader on its class path: ctest runs each test
 // alone; by hand it is skipped once another test has started a JVM.
 TEST(JniAppLoaderTest, AppClassesResolveThroughTheCachedLoaderFromANativeThread) {
+#ifdef QARVO_NO_JAVA_SIDE
+  GTEST_SKIP() << "no JVM for this processor in this build (cross build: the Java side is absent)";
+#endif
   if (Jni::isVmRunning()) GTEST_SKIP() << "a JVM already runs in this process";
   Jni::setClassPath(QARVO_LOADER_JAR);
   ASSERT_TRUE(Jni::ensureVm());

@@ -47,6 +47,9 @@ TEST(JniTest_NoClassPath, EveryResolutionFailsCleanly) {
 class JniTest : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef QARVO_NO_JAVA_SIDE
+    GTEST_SKIP() << "no JVM for this processor in this build (cross build: the Java side is absent)";
+#endif
     Jni::setClassPath(kJar);
     ASSERT_TRUE(Jni::ensureVm()) << kJar;
     ASSERT_TRUE(libjvmMapped());
