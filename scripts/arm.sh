@@ -75,14 +75,36 @@ file "$build/hosts/qarvo" | sed 's/^/arm.sh: /'
 t_test=$SECONDS
 status=0
 export EGL_PLATFORM=surfaceless SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-ctest --test-dir "$build" --output-on-failure -j"$JOBS" --timeout 900 >"$build/ctest.log" 2>&1 || status=1
-grep -E '^[0-9]+% tests passed|^The following tests|^[[:space:]]+[0-9]+ - .*\((Failed|Timeout|Not Run|Skipped|SEGFAULT|Subprocess)' \
-  "$build/ctest.log" || true
-[ $status -eq 0 ] || { echo "arm.sh: $arch tests FAILED (log: $build/ctest.log)"; tail -n 80 "$build/ctest.log"; }
-total=$(sed -n 's/.*tests passed, [0-9]* tests failed out of \([0-9]*\).*/\1/p' "$build/ctest.log")
-skipped=$(grep -c 'Skipped' "$build/ctest.log" || true)
-echo "arm.sh: $arch ctest: ${total:-?} tests, ${skipped} skipped, $((SECONDS - t_test)) s"
-grep -h -o 'Skipped.*' "$build/ctest.log" >/dev/null || true
+total=0 failed=0 skipped=0
+run_tests() {  # NAME, then ctest's options; adds to the counts
+  local log=$build/ctest-$1.log; shift
+  ctest --test-dir "$build" --output-on-failure -j"$JOBS" --timeout 900 "$@" >"$log" 2>&1 ||
+    { status=1; echo "arm.sh: $arch tests FAILED (log: $log)"; tail -n 80 "$log"; }
+  local n f s
+  n=$(sed -n 's/.*tests passed, [0-9]* tests failed out of \([0-9]*\).*/\1/p' "$log")
+  f=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of.*/\1/p' "$log")
+  s=$(sed -n '/^The following tests did not run:/,/^$/p' "$log" | grep -c '(Skipped)' || true)
+  total=$((total + ${n:-0})) failed=$((failed + ${f:-0})) skipped=$((skipped + s))
+  # Each skipped test with the reason it gave.
+  sed -n '/^The following tests did not run:/,/^$/p' "$log" | sed -n 's/.* - \(.*\) (Skipped)/\1/p' |
+    while read -r t; do
+      reason=$(grep -A40 "^[0-9]*/[0-9]* Test: $t\$" "$build/Testing/Temporary/LastTest.log" | grep -m1 -A1 'Skipped$' | tail -n 1)
+      echo "arm.sh: $arch skipped $t: $reason"
+    done
+}
+if [ "$arch" = armhf ]; then
+  # llvmpipe's generated 32-bit ARM code samples textures at the wrong place under qemu-arm
+  # (labels and sprites show the wrong atlas cell, with the same binary that draws them
+  # right on Mesa's softpipe, which generates no code): the GL tests run on softpipe there,
+  # but for the one that draws whole battles, far too slow on softpipe, which compares two
+  # frames of one renderer and so stays on llvmpipe.
+  on_llvmpipe='^ContextLossTest\.'
+  GALLIUM_DRIVER=softpipe run_tests softpipe -E "$on_llvmpipe"
+  GALLIUM_DRIVER=llvmpipe run_tests llvmpipe -R "$on_llvmpipe"
+else
+  run_tests all
+fi
+echo "arm.sh: $arch ctest: $total tests, $((total - failed - skipped)) passed, $skipped skipped, $failed failed, $((SECONDS - t_test)) s"
 
 # The same battles as on x86_64, dump for dump.
 if [ "$battles" != none ]; then

@@ -65,7 +65,7 @@ frame_of() { sed -n "${2}p" "$1" | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p'; }
 # The index (1-based) of the first line where two dump files differ, 0 when they are equal.
 first_diff() {
   cmp -s "$1" "$2" && { echo 0; return; }
-  diff <(cat -n "$1") <(cat -n "$2") | sed -n 's/^[<>] *\([0-9]*\).*/\1/p' | head -n 1
+  diff <(cat -n "$1") <(cat -n "$2") | sed -n 's/^[<>] *\([0-9]*\).*/\1/p' | head -n 1 || true
 }
 
 status=0

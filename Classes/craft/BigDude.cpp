@@ -84,8 +84,10 @@ void BigDude::die() {
   qe::log(qe::LogPriority::Debug, "BigDude", "now X: %f Y:%f \n", pos.x, pos.y);
   qe::log(qe::LogPriority::Debug, "BigDude", "now X: %f Y:%f \n", end.x, end.y);
   unscheduleAllCallbacks();
-  const qe::Vec3 tumble(360 + 600 * qe::Random::rand01(), 360 + 600 * qe::Random::rand01(),
-                        360 + 600 * qe::Random::rand01());
+  // Drawn one by one, last axis first as x86_64's compiler always took them: a call's
+  // arguments have no order of their own (ARM's compilers take them first to last).
+  const float tz = qe::Random::rand01(), ty = qe::Random::rand01(), tx = qe::Random::rand01();
+  const qe::Vec3 tumble(360 + 600 * tx, 360 + 600 * ty, 360 + 600 * tz);
   runAction(qe::Sequence::create(
       qe::Spawn::create(qe::EaseSineOut::create(qe::MoveTo::create(2, end)),
                         qe::EaseSineOut::create(qe::ScaleTo::create(2, 0.3f)),

@@ -259,11 +259,16 @@ void ParticleSystem::addParticle() {
   Particle& p = particles_[size_t(count_++)];
   const ParticleConfig& c = config_;
   p.timeToLive = std::max(0.f, c.life + c.lifeVar * rnd());
-  p.pos = source_ + Vec2(c.posVar.x * rnd(), c.posVar.y * rnd());
+  // The draws are made one by one, in the order they always had on x86_64 (the last
+  // argument first): a call's arguments have no order of their own, and ARM's compilers
+  // take them first to last, so a seed would scatter the particles differently there.
+  const float dy = rnd(), dx = rnd();
+  p.pos = source_ + Vec2(c.posVar.x * dx, c.posVar.y * dy);
 
   auto colour = [](Color4F base, Color4F var) {
-    return Color4F(std::clamp(base.r + var.r * rnd(), 0.f, 1.f), std::clamp(base.g + var.g * rnd(), 0.f, 1.f),
-                   std::clamp(base.b + var.b * rnd(), 0.f, 1.f), std::clamp(base.a + var.a * rnd(), 0.f, 1.f));
+    const float da = rnd(), db = rnd(), dg = rnd(), dr = rnd();
+    return Color4F(std::clamp(base.r + var.r * dr, 0.f, 1.f), std::clamp(base.g + var.g * dg, 0.f, 1.f),
+                   std::clamp(base.b + var.b * db, 0.f, 1.f), std::clamp(base.a + var.a * da, 0.f, 1.f));
   };
   Color4F start = colour(c.startColor, c.startColorVar);
   Color4F end = colour(c.endColor, c.endColorVar);

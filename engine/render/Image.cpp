@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -38,13 +39,14 @@ namespace qe::detail {
 
 namespace {
 // Each block starts with its mapped length (0: it came from malloc) and the size asked
-// for; the 16 bytes keep the caller's part aligned as malloc's would be.
+// for; 16 bytes whatever the size of size_t (8 of them on 32-bit ARM) keep the caller's
+// part aligned as malloc's would be.
 struct BlockHeader {
   size_t mapped;
   size_t size;
 };
-constexpr size_t kHeader = sizeof(BlockHeader);
-static_assert(kHeader == 16);
+constexpr size_t kHeader = 16;
+static_assert(sizeof(BlockHeader) <= kHeader && alignof(std::max_align_t) <= kHeader);
 constexpr size_t kMapFrom = 64 * 1024;
 
 size_t pageRound(size_t n) {
