@@ -5,7 +5,11 @@
 # qemu-user-static, then plays the same headless battles as the x86_64 build and compares
 # their dumps (scripts/same_battle.sh).
 #
-#   scripts/arm.sh arm64|armhf [--battles full|short|none]
+#   scripts/arm.sh arm64|armhf [--battles full|short|none] [--tests all|short] [--build-dir DIR]
+#
+# --tests short leaves out the three longest end-to-end files (whole battles played and
+# drawn: a minute or more each under the emulator), whose code the comparison's battles
+# play anyway: CI's time on two cores (README).
 #
 # Installs what it needs first (the architecture for dpkg, the cross compilers, qemu and the
 # :arm64 or :armhf libraries). The generators are host tools: the asset set is the one the
@@ -15,11 +19,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 arch=${1:-}
-battles=full
+battles=full tests=all build=""
 shift || true
 while [ $# -gt 0 ]; do
   case $1 in
     --battles) battles=$2; shift 2 ;;
+    --tests) tests=$2; shift 2 ;;
+    --build-dir) build=$2; shift 2 ;;
     *) echo "arm.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -29,7 +35,12 @@ case $arch in
   *) echo "usage: scripts/arm.sh arm64|armhf [--battles full|short|none]" >&2; exit 2 ;;
 esac
 JOBS=${QARVO_JOBS:-$(nproc)}
-build=build-$arch
+build=${build:-build-$arch}
+case $tests in
+  all) long='^$' ;;
+  short) long='^(BattleRunTest|ContextLossTest|DamagedMenuFilesTest)\.' ;;
+  *) echo "arm.sh: --tests all|short" >&2; exit 2 ;;
+esac
 t0=$SECONDS
 
 # What the cross build links, as the target's packages (the game's libraries, GL through
@@ -99,10 +110,10 @@ if [ "$arch" = armhf ]; then
   # but for the one that draws whole battles, far too slow on softpipe, which compares two
   # frames of one renderer and so stays on llvmpipe.
   on_llvmpipe='^ContextLossTest\.'
-  GALLIUM_DRIVER=softpipe run_tests softpipe -E "$on_llvmpipe"
-  GALLIUM_DRIVER=llvmpipe run_tests llvmpipe -R "$on_llvmpipe"
+  GALLIUM_DRIVER=softpipe run_tests softpipe -E "$on_llvmpipe|$long"
+  [ "$tests" = short ] || GALLIUM_DRIVER=llvmpipe run_tests llvmpipe -R "$on_llvmpipe"
 else
-  run_tests all
+  run_tests all -E "$long"
 fi
 echo "arm.sh: $arch ctest: $total tests, $((total - failed - skipped)) passed, $skipped skipped, $failed failed, $((SECONDS - t_test)) s"
 
