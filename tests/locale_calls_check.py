@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Numbers by the C rules only: no production source reads or writes a floating-point
-number through a call that follows the process's locale.
+number through a call that follows the process's locale, nor maps letters' case by it.
 
 The JVM switches the process's locale to the user's language when it starts, and in most of
 Europe strtod then stops at the '.' of "0.85" and printf writes "0,85". Numbers in files,
@@ -20,6 +20,8 @@ READERS = re.compile(r"(?<![\w.:>])(?:std::)?(atof|strtod|strtof|strtold|stof|st
 # The printf family with a floating-point conversion in its format (log lines are qe::log's).
 PRINTF = re.compile(r"(?<![\w.>])(?:std::)?(printf|fprintf|sprintf|snprintf|vsnprintf|vsprintf|vfprintf|vprintf)\s*\(")
 FLOAT_CONVERSION = re.compile(r"%[-+ #0]*(\d+|\*)?(\.(\d+|\*))?(L|l)?[fFeEgGaA]")
+# Case mapping by the locale: in Turkish, tolower('I') stays 'I'.
+CASE = re.compile(r"(?<![\w.:>])(?:std::)?(tolower|toupper|strcasecmp|strncasecmp)\s*\(")
 # std::to_string of a float or double writes "%f".
 TO_STRING_FLOAT = re.compile(r"std::to_string\(\s*(static_cast<(float|double)>|float\(|double\(|[\d.]+f?\s*\))")
 
@@ -94,6 +96,9 @@ def faults_in(name, text):
         if FLOAT_CONVERSION.search(formats.replace("%%", "")):
             found.append(f"{name}:{line_of(m.start())}: {m.group(1)} of a float follows the locale: "
                          "use qe::formatGeneral/formatFixed")
+    for m in CASE.finditer(bare):
+        found.append(f"{name}:{line_of(m.start())}: {m.group(1)} follows the locale (Turkish 'I'): "
+                     "map ASCII letters by hand")
     for m in TO_STRING_FLOAT.finditer(bare):
         found.append(f"{name}:{line_of(m.start())}: std::to_string of a float follows the locale: "
                      "use qe::formatGeneral/formatFixed")
@@ -108,6 +113,7 @@ def self_test():
         "snprintf": 'std::snprintf(buf, sizeof buf,\n  "v %.5f %.5f\\n", x, y);',
         "fprintf": 'fprintf(f, "%g", v);',
         "to_string": 'std::to_string(static_cast<double>(x))',
+        "tolower": 'c = char(std::tolower(static_cast<unsigned char>(c)));',
     }
     good = {
         "integers": 'std::snprintf(b, sizeof b, "end %zu %08x\\n", n, crc); long v = std::strtol(s, &e, 10);',
