@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <locale.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "TestLocales.h"
 #include "engine/platform/Jni.h"
 
 using qe::Jni;
@@ -42,6 +45,22 @@ TEST(JniTest_NoClassPath, EveryResolutionFailsCleanly) {
   // links it from the start: LeakSanitizer cannot scan a JVM that came in through dlopen.)
   EXPECT_FALSE(libjvmMapped());
 #endif
+}
+
+// The JVM sets the process's locale from LANG as it starts; the bridge puts back the one the
+// process had, so numbers elsewhere keep their '.'. A process of its own under ctest.
+TEST(JniTest_Locale, StartingTheJvmLeavesTheProcessLocaleAsItWas) {
+  if (vmRunning()) GTEST_SKIP() << "a JVM already runs in this process";
+  const test_locales::Made made = test_locales::makeCommaLocales();
+  if (!made.missing.empty()) GTEST_SKIP() << made.missing;
+  unsetenv("LC_ALL");
+  unsetenv("LC_NUMERIC");
+  setenv("LANG", "de_DE.UTF-8", 1);
+  ASSERT_NE(setlocale(LC_ALL, "C"), nullptr);
+  Jni::setClassPath(kJar);
+  ASSERT_TRUE(Jni::ensureVm()) << kJar;
+  EXPECT_STREQ(setlocale(LC_ALL, nullptr), "C");
+  EXPECT_STREQ(localeconv()->decimal_point, ".");
 }
 
 class JniTest : public ::testing::Test {
