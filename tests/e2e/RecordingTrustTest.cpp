@@ -74,6 +74,11 @@ TEST(RecordingTrustTest, ReplayBeginsAsTheHeaderSaysAndRefusesACommandLineThatCo
   const auto started = runHost(dir, with({"--start", "MainScen", "--script", menu, "--data-dir", dir.file("f")}));
   EXPECT_EQ(started.exitCode, 2);
   EXPECT_NE(started.err.find("began at the main menu"), std::string::npos) << started.err;
+  const auto aided = runHost(dir, with({"--invulnerable", "--script", menu, "--data-dir", dir.file("g")}));
+  EXPECT_EQ(aided.exitCode, 2);
+  EXPECT_NE(aided.err.find("--invulnerable contradicts the recording " + menu + ", which was played without it"),
+            std::string::npos)
+      << aided.err;
 }
 
 TEST(RecordingTrustTest, RecordingOntoTheScriptItPlaysIsRefusedAndTheScriptStaysWhole) {

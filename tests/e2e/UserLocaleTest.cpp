@@ -3,7 +3,10 @@
 // the first result screen, and every dump is the one the C locale gives.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
 #include <string>
+#include <vector>
 
 #include "HostRun.h"
 #include "TestLocales.h"
@@ -15,19 +18,27 @@ TEST(UserLocaleTest, BattlesAfterTheJavaSideStartsPlayAsInTheCLocale) {
   const test_locales::Made made = test_locales::makeCommaLocales();
   if (!made.missing.empty()) GTEST_SKIP() << made.missing;
   const std::string locpath = made.locpath.empty() ? "" : "LOCPATH=" + e2e::shellQuote(made.locpath) + " ";
-  auto play = [&](const std::string& lang, TempDir& dir) {
+  auto play = [&locpath](const std::string& lang, TempDir& dir) {
     return runHost(dir, {"--headless", "--renderer", "null", "--autopilot", "--demo-loop", "--seed", "7", "--frames",
                          "30000", "--dump", "every:300"},
                    "env -u LC_ALL -u LC_NUMERIC -u LANGUAGE " + locpath + "LANG=" + lang);
   };
-  TempDir cDir;
-  const e2e::HostResult c = play("C", cDir);
+  // The three runs side by side (each is long under the sanitizers).
+  const std::vector<std::string>& commas = test_locales::commaLocales();
+  std::vector<TempDir> dirs(commas.size() + 1);
+  std::vector<std::future<e2e::HostResult>> runs;
+  runs.push_back(std::async(std::launch::async, play, std::string("C"), std::ref(dirs[0])));
+  for (size_t k = 0; k < commas.size(); ++k)
+    runs.push_back(std::async(std::launch::async, play, commas[k], std::ref(dirs[k + 1])));
+  std::vector<e2e::HostResult> results;
+  for (auto& f : runs) results.push_back(f.get());
+  const e2e::HostResult& c = results[0];
   ASSERT_EQ(c.exitCode, 0) << c.err;
   ASSERT_EQ(c.dumps.size(), 100u) << c.err;
   ASSERT_NE(c.err.find("JVM started"), std::string::npos) << "the Java side never started: " << c.err;
-  for (const auto& lang : test_locales::commaLocales()) {
-    TempDir dir;
-    const e2e::HostResult r = play(lang, dir);
+  for (size_t k = 0; k < commas.size(); ++k) {
+    const std::string& lang = commas[k];
+    const e2e::HostResult& r = results[k + 1];
     EXPECT_EQ(r.exitCode, 0) << lang << "\n" << r.err;
     EXPECT_NE(r.err.find("JVM started"), std::string::npos) << lang << "\n" << r.err;
     EXPECT_EQ(r.err.find("bad real"), std::string::npos) << lang << "\n" << r.err;
