@@ -15,6 +15,8 @@ import sys
 from pathlib import Path
 
 FOLDERS = ["engine", "Classes", "hosts", "tools", "stage"]
+# The helper itself: its phone branch reads with strtod, which is the C rules there.
+EXEMPT = {"engine/base/Numbers.cpp"}
 # Readers of floating-point text that follow LC_NUMERIC (integer readers do not).
 READERS = re.compile(r"(?<![\w.:>])(?:std::)?(atof|strtod|strtof|strtold|stof|stod|stold|sscanf|fscanf|scanf)\s*\(")
 # The printf family with a floating-point conversion in its format (log lines are qe::log's).
@@ -143,6 +145,8 @@ def main(argv):
     for folder in FOLDERS:
         for path in sorted((repo / folder).rglob("*")):
             if path.suffix not in (".cpp", ".h", ".c") or not path.is_file():
+                continue
+            if str(path.relative_to(repo)) in EXEMPT:
                 continue
             files += 1
             faults += faults_in(str(path.relative_to(repo)), path.read_text(errors="replace"))

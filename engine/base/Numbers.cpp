@@ -2,13 +2,32 @@
 
 #include <locale.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <system_error>
+#include <type_traits>
 
 namespace qe {
 namespace {
 
+#ifdef __ANDROID__
+// The phone's C library has no numeric locale but C's (its strtod reads '.' in every locale),
+// and the phone's C++ library has no floating-point from_chars: there strtod is the C rules.
+template <class T>
+size_t scan(std::string_view s, T& out, bool* outOfRange) {
+  const std::string text(s);  // strtod reads up to a NUL
+  char* end = nullptr;
+  errno = 0;
+  if constexpr (std::is_same_v<T, float>)
+    out = std::strtof(text.c_str(), &end);
+  else
+    out = std::strtod(text.c_str(), &end);
+  if (outOfRange) *outOfRange = errno == ERANGE;
+  return static_cast<size_t>(end - text.c_str());
+}
+#else
 bool isCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // from_chars says only "out of range": whether the value was too large or too small for
@@ -60,6 +79,7 @@ size_t scan(std::string_view s, T& out, bool* outOfRange) {
   out = negative ? -v : v;
   return static_cast<size_t>(r.ptr - s.data());
 }
+#endif
 
 template <class T>
 bool parseWhole(std::string_view s, T& out) {
