@@ -173,8 +173,8 @@ void GameLayer::onExit() {
 void GameLayer::foldClouds() {
   // The clouds would otherwise be a blended pass over most of the screen, the costliest
   // thing the battle draws on a software rasteriser; folded, they cost a texture read in
-  // the ground's pass. They still lie over the ground and its decor, as they did; the
-  // turrets now stand above them.
+  // the draws of the ground and of what lies between it and them (turrets, trails), which
+  // stay under them as in their own passes.
   qe::TMXLayer* clouds[2] = {};
   size_t count = 0;
   for (qe::TMXTiledMap* m : {_currentMap, _nextMap})

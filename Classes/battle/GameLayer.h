@@ -65,8 +65,8 @@ class GameLayer : public qe::Layer {
   const qe::Vector<Tank_H*>& getHTanks() const { return _htanks; }
 
  private:
-  // The scrolling maps' clouds are composited in the ground's own pass (see
-  // TMXLayer::setOverlays); called when a map comes in or goes.
+  // The scrolling maps' clouds are folded into the draws of the ground and of what lies
+  // between it and them (see TMXLayer::setOverlays); called when a map comes in or goes.
   void foldClouds();
 
  protected:

@@ -8,9 +8,6 @@
 #include "engine/base/JsonWriter.h"
 #include "engine/base/Log.h"
 #include "engine/base/Numbers.h"
-#include "engine/render/GLProgram.h"
-#include "engine/render/ProgramCache.h"
-#include "engine/render/ProgramState.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -168,44 +165,35 @@ void TMXLayer::setOverlays(std::span<TMXLayer* const> layers) {
 }
 
 bool TMXLayer::canFold() const {
-  if (getDisplayedColor() != Color3B::WHITE || layerAlpha_ != 255 || getDisplayedOpacity() != 255 || !isVisible())
+  if (!picture_ || getDisplayedColor() != Color3B::WHITE || layerAlpha_ != 255 || getDisplayedOpacity() != 255 ||
+      !isVisible())
     return false;
-  // The pass composites premultiplied texels.
-  for (const auto& b : batches_)
-    if (b.texture && b.texture->hasAlpha() && !b.texture->hasPremultipliedAlpha()) return false;
-  return true;
+  // The pictures are laid over premultiplied.
+  const Texture2D* t = batches_[0].texture.get();
+  return t && (!t->hasAlpha() || t->hasPremultipliedAlpha());
 }
 
-bool TMXLayer::isFolded() const {
-  // Decided from the state of all the layers involved, so each of them comes to the same
-  // answer within a frame: folded everywhere, or drawn as its own pass.
-  if (foldTargets_.empty() || !canFold()) return false;
+namespace {
+bool isTranslation(const Mat4& transform) {
+  const float* m = transform.m;
+  return m[0] == 1 && m[5] == 1 && m[10] == 1 && m[1] == 0 && m[2] == 0 && m[4] == 0 && m[6] == 0 && m[8] == 0 &&
+         m[9] == 0 && m[3] == 0 && m[7] == 0 && m[11] == 0;
+}
+}  // namespace
+
+bool TMXLayer::foldIntoTargets(Renderer& renderer, const Mat4& transform) {
+  if (foldTargets_.empty() || !canFold() || !isTranslation(transform)) return false;
+  // From the first of the layers below that drew in this queue at this layer's order.
+  const RenderQueueMark now = renderer.getQueueMark();
+  const TMXLayer* first = nullptr;
   for (const TMXLayer* t : foldTargets_)
-    if (!t->canFold()) return false;
-  return true;
-}
-
-ProgramState* TMXLayer::overlayState() {
-  const size_t n = overlays_.size();
-  RefPtr<ProgramState>& state = overlayStates_[n - 1];
-  if (!state) {
-    GLProgram* program = ProgramCache::getInstance()->getProgram(
-        n == 1 ? GLProgram::SHADER_POSITION_TEXTURE_OVERLAY1 : GLProgram::SHADER_POSITION_TEXTURE_OVERLAY2);
-    if (!program) return nullptr;
-    state = ProgramState::create(program);
-    if (!state) return nullptr;
-  }
-  state->setUniformTexture("u_overlay", overlays_[0]->getPicture());
-  for (size_t i = 0; i < 2; ++i) {
-    // Where the picture lies in the world: its bottom-left corner and its size.
-    const TMXLayer* o = overlays_[std::min(i, n - 1)].get();
-    const Mat4 world = o->getNodeToWorldTransform();
-    const Vec3 corner = world.transformPoint(Vec3(0, 0, 0));
-    const Size size = o->getContentSize();
-    state->setUniformVec4(i == 0 ? "u_overlayMap0" : "u_overlayMap1",
-                          Vec4(corner.x, corner.y, 1.0f / size.width, 1.0f / size.height));
-  }
-  return state.get();
+    if (t->foldMark_.pass == now.pass && t->foldMarkOrder_ == getGlobalZOrder() &&
+        (!first || t->foldMark_.index < first->foldMark_.index))
+      first = t;
+  if (!first) return false;
+  const Vec3 corner = transform.transformPoint(Vec3(0, 0, 0));
+  return renderer.foldOverSince(first->foldMark_, getGlobalZOrder(), batches_[0].texture.get(),
+                                Vec2(corner.x, corner.y), getContentSize());
 }
 
 size_t TMXLayer::getTileQuadCount() const {
@@ -243,13 +231,15 @@ void TMXLayer::setOpacity(uint8_t o) {
 
 void TMXLayer::draw(Renderer& renderer, const Mat4& transform, uint32_t) {
   drawnTiles_ = 0;
+  folded_ = false;
   if (height_ == 0) return;
-  // Composited by the layers below: the picture's own pass would blend it a second time.
-  if (isFolded()) return;
-  ProgramState* fold = nullptr;
-  if (!overlays_.empty() &&
-      std::all_of(overlays_.begin(), overlays_.end(), [](const RefPtr<TMXLayer>& o) { return o->isFolded(); }))
-    fold = overlayState();
+  if (!overlays_.empty()) {
+    foldMark_ = renderer.getQueueMark();
+    foldMarkOrder_ = getGlobalZOrder();
+  }
+  // Laid over what was drawn since the layers below: its own pass would blend it twice.
+  folded_ = foldIntoTargets(renderer, transform);
+  if (folded_) return;
   // Only the rows the screen shows: the battle scrolls maps thousands of pixels tall.
   auto* sm = SceneManager::getInstance();
   const Vec2 o = sm->getVisibleOrigin();
@@ -266,9 +256,7 @@ void TMXLayer::draw(Renderer& renderer, const Mat4& transform, uint32_t) {
   const int firstRow = std::max(0, int(std::floor((heightPx - maxY) / th)));
   const int lastRowBase = std::min(height_ - 1, int(std::floor((heightPx - minY) / th)));
   const uint8_t alpha = static_cast<uint8_t>(unsigned(layerAlpha_) * getDisplayedOpacity() / 255);
-  const float* m = transform.m;
-  const bool aligned = m[0] == 1 && m[5] == 1 && m[10] == 1 && m[1] == 0 && m[2] == 0 && m[4] == 0 &&
-                       m[6] == 0 && m[8] == 0 && m[9] == 0 && m[3] == 0 && m[7] == 0 && m[11] == 0;
+  const bool aligned = isTranslation(transform);
 
   for (auto& b : batches_) {
     if (b.quads.empty() || !b.texture) continue;
@@ -285,7 +273,7 @@ void TMXLayer::draw(Renderer& renderer, const Mat4& transform, uint32_t) {
     for (uint32_t k = 0; k < chunks; ++k) {
       uint32_t from = begin + k * TrianglesCommand::kMaxQuads;
       uint32_t n = std::min(end - from, TrianglesCommand::kMaxQuads);
-      b.commands[k].initQuads(getGlobalZOrder(), b.texture.get(), blend, b.quads.data() + from, n, transform, fold);
+      b.commands[k].initQuads(getGlobalZOrder(), b.texture.get(), blend, b.quads.data() + from, n, transform);
       b.commands[k].setPixelAligned(aligned);
       renderer.addCommand(&b.commands[k]);
     }
@@ -293,7 +281,10 @@ void TMXLayer::draw(Renderer& renderer, const Mat4& transform, uint32_t) {
   }
 }
 
-void TMXLayer::dumpFields(JsonWriter& w) const { w.field("layer", name_); }
+void TMXLayer::dumpFields(JsonWriter& w) const {
+  w.field("layer", name_);
+  if (folded_) w.field("folded", true);
+}
 
 // --- TMXTiledMap ------------------------------------------------------------------------
 

@@ -23,7 +23,6 @@
 namespace qe {
 
 class Texture2D;
-class ProgramState;
 
 class TMXObjectGroup : public Ref {
  public:
@@ -73,19 +72,19 @@ class TMXLayer : public Node {
   uint32_t getDrawnTileCount() const { return drawnTiles_; }
   size_t getTileQuadCount() const;
 
-  // Layers that lie over this one (a cloud deck scrolling above the ground), composited in
-  // this layer's own pass instead of blended as passes of their own: on a software
+  // Layers that lie over this one (a cloud deck scrolling above the ground), folded into
+  // the draws of this layer and of everything drawn after it up to their own place
+  // (Renderer::foldOverSince) instead of blended as passes of their own: on a software
   // rasteriser every blended pass costs its whole area. Only layers that are one picture
-  // (a single tileset image the layer's size, each tile in its own place, unflipped) and
-  // plain white and opaque fold; the others, and all of them while this layer is tinted or
-  // translucent, draw themselves as before. At most two, the second over the first. A
-  // folded layer keeps its place in the scene; it just submits nothing while folded.
-  // Called every frame by a scrolling scene, so it allocates only when the choice changes.
+  // (a single tileset image the layer's size, each tile in its own place, unflipped),
+  // premultiplied or opaque, plain white, opaque, unscaled and unturned fold, and only
+  // while everything drawn between can take the picture; otherwise they draw themselves
+  // as before. At most two, sharing one picture. A folded layer keeps its place in the
+  // scene; it just submits nothing while folded. Allocates only when the choice changes.
   void setOverlays(std::span<TMXLayer* const> layers);
   const std::vector<RefPtr<TMXLayer>>& getOverlays() const { return overlays_; }
-  // True while other layers composite this one: it has some, and every one of them, and
-  // this layer, can fold at present (plain white, opaque, visible).
-  bool isFolded() const;
+  // True when the last draw of this layer folded it into the layers below.
+  bool isFolded() const { return folded_; }
   // The layer's picture, for a layer that is one (see setOverlays), else null.
   Texture2D* getPicture() const;
 
@@ -97,8 +96,8 @@ class TMXLayer : public Node {
 
  private:
   bool canFold() const;
+  bool foldIntoTargets(Renderer& renderer, const Mat4& transform);
   void unlinkOverlays();
-  ProgramState* overlayState();
   // The tiles of one tileset, row by row from the top, with where each row starts.
   struct Batch {
     RefPtr<Texture2D> texture;
@@ -117,9 +116,11 @@ class TMXLayer : public Node {
   uint8_t layerAlpha_ = 255;
   uint32_t drawnTiles_ = 0;
   bool picture_ = false;  // one tileset image laid out tile by tile: see setOverlays
+  bool folded_ = false;
   std::vector<RefPtr<TMXLayer>> overlays_;
-  RefPtr<ProgramState> overlayStates_[2];  // for one and for two overlays
-  std::vector<TMXLayer*> foldTargets_;       // the layers that list this one as an overlay
+  RenderQueueMark foldMark_;   // where this layer's last draw began, for its overlays
+  float foldMarkOrder_ = 0;    // and at which global order
+  std::vector<TMXLayer*> foldTargets_;  // the layers that list this one as an overlay
 };
 
 class TMXTiledMap : public Node {

@@ -1,10 +1,14 @@
 #include "engine/render/BuiltinShaders.h"
 
+#include <cstring>
+
 #include "engine/render/GLProgram.h"
 
 namespace qe::shaders {
 
 namespace {
+
+constexpr const char* kOverlayPrefix = "qe.Overlay.";
 
 // 2D: vertices arrive already in world space (the renderer transforms them on the CPU so
 // that quads batch), so the MVP is the camera's view-projection.
@@ -47,6 +51,10 @@ void main() {
 const char* kOverlayVert = R"(
 attribute vec4 a_position;
 attribute vec2 a_texCoord;
+#ifdef VERTEX_COLOUR
+attribute vec4 a_color;
+varying lowp vec4 v_color;
+#endif
 uniform mat4 u_MVPMatrix;
 uniform vec4 u_overlayMap0;
 uniform vec4 u_overlayMap1;
@@ -61,6 +69,9 @@ vec2 overlayCoord(vec4 m) {
 void main() {
   gl_Position = u_MVPMatrix * a_position;
   v_texCoord = a_texCoord;
+#ifdef VERTEX_COLOUR
+  v_color = a_color;
+#endif
   v_over0 = overlayCoord(u_overlayMap0);
 #ifdef TWO_OVERLAYS
   v_over1 = overlayCoord(u_overlayMap1);
@@ -68,9 +79,11 @@ void main() {
 }
 )";
 
-// d: the layer's texel, c: the pictures over it (the second over the first), all
-// premultiplied. Writing d.rgb (1 - c.a) + c.rgb d.a with alpha d.a, blended source-over
-// onto what lies below (or unblended for opaque d), gives exactly c over (d over below).
+// d: the command's own colour, c: the pictures over it (the second over the first),
+// premultiplied. Each mode writes what, blended as the command is, gives c over (d blended
+// over what lay below without c): premultiplied source-over (or unblended, d.a = 1)
+// d.rgb (1 - c.a) + c.rgb d.a; straight source-over d.rgb (1 - c.a) + c.rgb; additive
+// d.rgb (1 - c.a). Alpha stays d.a.
 const char* kOverlayFrag = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
@@ -78,6 +91,9 @@ precision highp float;
 precision mediump float;
 #endif
 varying mediump vec2 v_texCoord;
+#ifdef VERTEX_COLOUR
+varying lowp vec4 v_color;
+#endif
 varying vec2 v_over0;
 #ifdef TWO_OVERLAYS
 varying vec2 v_over1;
@@ -90,12 +106,21 @@ float inside(vec2 t) {
 }
 void main() {
   vec4 d = texture2D(u_texture, v_texCoord);
+#ifdef VERTEX_COLOUR
+  d *= v_color;
+#endif
   vec4 c = texture2D(u_overlay, v_over0) * inside(v_over0);
 #ifdef TWO_OVERLAYS
   vec4 c1 = texture2D(u_overlay, v_over1) * inside(v_over1);
   c = c1 + c * (1.0 - c1.a);
 #endif
+#if defined(OVERLAY_ADDITIVE)
+  gl_FragColor = vec4(d.rgb * (1.0 - c.a), d.a);
+#elif defined(OVERLAY_STRAIGHT)
+  gl_FragColor = vec4(d.rgb * (1.0 - c.a) + c.rgb, d.a);
+#else
   gl_FragColor = vec4(d.rgb * (1.0 - c.a) + c.rgb * d.a, d.a);
+#endif
 }
 )";
 
@@ -161,8 +186,17 @@ bool builtinSource(const std::string& key, std::string& vertex, std::string& fra
   } else if (key == GLProgram::SHADER_POSITION_TEXTURE) {
     vertex = kUnlitVert;
     fragment = kPositionTextureFrag;
-  } else if (key == GLProgram::SHADER_POSITION_TEXTURE_OVERLAY1 || key == GLProgram::SHADER_POSITION_TEXTURE_OVERLAY2) {
-    const std::string defines = key == GLProgram::SHADER_POSITION_TEXTURE_OVERLAY2 ? "#define TWO_OVERLAYS\n" : "";
+  } else if (key.starts_with(kOverlayPrefix) && key.size() == std::strlen(kOverlayPrefix) + 3) {
+    // qe.Overlay.<mode p, s or a><count 1 or 2><w: white vertices, c: coloured>
+    const char* p = key.c_str() + std::strlen(kOverlayPrefix);
+    std::string defines;
+    if (p[0] == 's') defines += "#define OVERLAY_STRAIGHT\n";
+    else if (p[0] == 'a') defines += "#define OVERLAY_ADDITIVE\n";
+    else if (p[0] != 'p') return false;
+    if (p[1] == '2') defines += "#define TWO_OVERLAYS\n";
+    else if (p[1] != '1') return false;
+    if (p[2] == 'c') defines += "#define VERTEX_COLOUR\n";
+    else if (p[2] != 'w') return false;
     vertex = defines + kOverlayVert;
     fragment = defines + kOverlayFrag;
   } else if (key == GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE) {
@@ -175,6 +209,14 @@ bool builtinSource(const std::string& key, std::string& vertex, std::string& fra
     return false;
   }
   return true;
+}
+
+std::string overlayProgramKey(char mode, int count, bool coloured) {
+  std::string key = kOverlayPrefix;
+  key += mode;
+  key += count == 2 ? '2' : '1';
+  key += coloured ? 'c' : 'w';
+  return key;
 }
 
 }  // namespace qe::shaders

@@ -32,11 +32,7 @@ class GLProgram : public Ref {
   static constexpr const char* SHADER_POSITION_TEXTURE_COLOR = "qe.PositionTextureColor";
   // 2D without vertex colour: for batches whose vertices are all opaque white.
   static constexpr const char* SHADER_POSITION_TEXTURE = "qe.PositionTexture";
-  // 2D with one or two premultiplied pictures laid over the texel (see TMXLayer::setOverlays):
-  // u_overlay, placed by u_overlayMap0 and u_overlayMap1 (world x, y of the picture's
-  // bottom left, 1 / width, 1 / height).
-  static constexpr const char* SHADER_POSITION_TEXTURE_OVERLAY1 = "qe.PositionTextureOverlay1";
-  static constexpr const char* SHADER_POSITION_TEXTURE_OVERLAY2 = "qe.PositionTextureOverlay2";
+  // The 2D programs with pictures laid over: shaders::overlayProgramKey.
   static constexpr const char* SHADER_3D_POSITION_NORMAL_TEXTURE = "qe.3D.PositionNormalTexture";
   static constexpr const char* SHADER_3D_POSITION_TEXTURE = "qe.3D.PositionTexture";
 

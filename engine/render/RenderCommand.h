@@ -16,6 +16,13 @@ class Texture2D;
 class ProgramState;
 class Mesh;
 
+// Where a frame's (or a render target's) queue stood when noted: see
+// Renderer::foldOverSince.
+struct RenderQueueMark {
+  uint64_t pass = 0;  // which filling of which queue; 0 is none
+  uint32_t index = 0;
+};
+
 class RenderCommand {
  public:
   enum class Type : uint8_t { Triangles, Mesh, Custom };

@@ -1,11 +1,13 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
 #include "engine/render/Mesh.h"
 #include "engine/base/Log.h"
+#include "engine/render/BuiltinShaders.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Image.h"
 #include "engine/render/ProgramCache.h"
@@ -46,6 +48,18 @@ PixelGrid pixelGridOf(const Mat4& viewProjection, const Viewport& vp) {
   }
   return grid;
 }
+
+// How a picture folded over a command goes into its colour, by the command's blending
+// (see shaders::overlayProgramKey); 0 when it cannot.
+char overlayModeOf(BlendFunc b) {
+  if (b.isDisabled()) return 'p';
+  if (b.dst == BlendFactor::OneMinusSrcAlpha)
+    return b.src == BlendFactor::One ? 'p' : b.src == BlendFactor::SrcAlpha ? 's' : 0;
+  if (b.dst == BlendFactor::One && (b.src == BlendFactor::One || b.src == BlendFactor::SrcAlpha)) return 'a';
+  return 0;
+}
+
+uint64_t g_queuePasses = 0;  // numbers each filling of a queue, for RenderQueueMark
 }  // namespace
 
 Camera Camera::forDesign(Size design, float fovYDegrees) {
@@ -73,6 +87,12 @@ struct Renderer::Queue {
     uint32_t indexStart, indexCount; // in indices
     bool white;   // every vertex colour opaque white: the texture alone is the colour
     bool nearest; // pixel-exact: sampled nearest
+    uint8_t overlays; // bits of the folds laid over it
+  };
+  // A picture folded over commands (Renderer::foldOverSince): u_overlayMap's value.
+  struct Fold {
+    Texture2D* picture;
+    Vec4 map;
   };
   struct VertexSummary {
     bool allOpaque = true, allWhite = true;
@@ -82,12 +102,20 @@ struct Renderer::Queue {
   std::vector<uint16_t> indices;
   std::vector<Batch> batches;
   std::vector<int32_t> batchOf;  // per entry: the batch whose draw happens at it, or -1
+  std::vector<uint8_t> overlaysOf;  // per submission: bits of the folds laid over it
+  Fold folds[2] = {};
+  uint32_t foldCount = 0;
+  bool gridExact = false;  // design pixels are screen pixels: folds sampled nearest
+  uint64_t pass = 0;
   void clear() {
     entries.clear();
     verts.clear();
     indices.clear();
     batches.clear();
     batchOf.clear();
+    overlaysOf.clear();
+    foldCount = 0;
+    pass = ++g_queuePasses;
   }
 
   void sortByOrder();
@@ -96,8 +124,7 @@ struct Renderer::Queue {
 
  private:
   VertexSummary appendVertices(const TrianglesCommand& cmd, bool nearest, const Vec3& snap, bool premultiply);
-  Batch& batchFor(int32_t& open, Texture2D* tex, BlendFunc blend, ProgramState* ps, bool nearest, uint32_t vStart,
-                  uint32_t vertCount);
+  Batch& batchFor(int32_t& open, const Batch& key);
   void appendIndices(const TrianglesCommand::Triangles& tri, uint32_t base);
 };
 
@@ -136,7 +163,9 @@ void Renderer::Queue::addTriangles(size_t entry, const TrianglesCommand& cmd, co
                     (blend.src == BlendFactor::One || blend.src == BlendFactor::SrcAlpha);
   if (sourceOver && seen.allOpaque && (!tex || !tex->hasAlpha())) blend = BlendFunc::DISABLE;
 
-  Batch& b = batchFor(open, tex, blend, cmd.getProgramState(), nearest, vStart, tri.vertCount);
+  const uint32_t seq = entries[entry].seq;
+  const uint8_t overlays = seq < overlaysOf.size() ? overlaysOf[seq] : 0;
+  Batch& b = batchFor(open, Batch{tex, blend, cmd.getProgramState(), vStart, tri.vertCount, 0, 0, true, nearest, overlays});
   b.white = b.white && seen.allWhite;
   appendIndices(tri, vStart - b.vertStart);
   b.vertCount += tri.vertCount;
@@ -175,12 +204,14 @@ Renderer::Queue::VertexSummary Renderer::Queue::appendVertices(const TrianglesCo
   return seen;
 }
 
-Renderer::Queue::Batch& Renderer::Queue::batchFor(int32_t& open, Texture2D* tex, BlendFunc blend, ProgramState* ps,
-                                                  bool nearest, uint32_t vStart, uint32_t vertCount) {
+// `key`: the command's texture, blending, program, sampling and folds, its first vertex
+// and its vertex count.
+Renderer::Queue::Batch& Renderer::Queue::batchFor(int32_t& open, const Batch& key) {
   Batch* b = open >= 0 ? &batches[size_t(open)] : nullptr;
-  if (!b || b->texture != tex || b->blend != blend || b->programState != ps || b->nearest != nearest ||
-      b->vertCount + vertCount > kMaxBatchVertices) {
-    batches.push_back(Batch{tex, blend, ps, vStart, 0, uint32_t(indices.size()), 0, true, nearest});
+  if (!b || b->texture != key.texture || b->blend != key.blend || b->programState != key.programState ||
+      b->nearest != key.nearest || b->overlays != key.overlays || b->vertCount + key.vertCount > kMaxBatchVertices) {
+    batches.push_back(Batch{key.texture, key.blend, key.programState, key.vertStart, 0, uint32_t(indices.size()), 0,
+                            true, key.nearest, key.overlays});
     open = int32_t(batches.size() - 1);
     b = &batches.back();
   }
@@ -326,9 +357,35 @@ void Renderer::addCommand(RenderCommand* command) {
   q.entries.push_back(Queue::Entry{command->getGlobalOrder(), uint32_t(q.entries.size()), command});
 }
 
+RenderQueueMark Renderer::getQueueMark() const {
+  const Queue& q = *queues_[depth_];
+  return RenderQueueMark{q.pass, uint32_t(q.entries.size())};
+}
+
+bool Renderer::foldOverSince(RenderQueueMark mark, float globalOrder, Texture2D* picture, Vec2 corner, Size size) {
+  Queue& q = *queues_[depth_];
+  if (!picture || mark.pass != q.pass || mark.index > q.entries.size() || q.foldCount == 2 ||
+      (q.foldCount == 1 && q.folds[0].picture != picture) || size.width <= 0 || size.height <= 0)
+    return false;
+  for (size_t i = mark.index; i < q.entries.size(); ++i) {
+    const RenderCommand* rc = q.entries[i].cmd;
+    if (q.entries[i].z != globalOrder) continue;  // sorted before or after the picture's place
+    if (rc->getType() != RenderCommand::Type::Triangles) return false;
+    const auto& t = static_cast<const TrianglesCommand&>(*rc);
+    if (t.getProgramState() || !overlayModeOf(t.getBlendFunc())) return false;
+  }
+  if (q.overlaysOf.size() < q.entries.size()) q.overlaysOf.resize(q.entries.size(), 0);
+  const auto bit = uint8_t(1u << q.foldCount);
+  for (size_t i = mark.index; i < q.entries.size(); ++i)
+    if (q.entries[i].z == globalOrder) q.overlaysOf[i] |= bit;
+  q.folds[q.foldCount++] = Queue::Fold{picture, Vec4(corner.x, corner.y, 1.0f / size.width, 1.0f / size.height)};
+  return true;
+}
+
 void Renderer::prepareBatches(Queue& q) {
   q.sortByOrder();
   const PixelGrid grid = pixelGridOf(viewProjection_, state_.viewport());
+  q.gridExact = grid.exact;
   q.batchOf.assign(q.entries.size(), -1);
   int32_t open = -1;  // batch that the next triangles command may join
   for (size_t i = 0; i < q.entries.size(); ++i) {
@@ -349,7 +406,10 @@ void Renderer::drawBatch(Queue& q, size_t index) {
   state_.applyBlend(b.blend);
 
   GLProgram* program = nullptr;
-  if (b.programState) {
+  if (b.overlays) {
+    program = useOverlayProgram(q, index);
+    if (!program) return;
+  } else if (b.programState) {
     program = b.programState->getProgram();
     // Unit 0 is the batch's own texture.
     b.programState->apply(Mat4{}, 1);
@@ -381,6 +441,35 @@ void Renderer::drawBatch(Queue& q, size_t index) {
   if (uv >= 0) state_.vertexAttribPointer(uv, 2, DataType::Float, false, kStride, base + 16);
   state_.drawElements(Primitive::Triangles, int(b.indexCount), IndexType::U16, size_t(b.indexStart) * 2);
   stats_.vertices += b.vertCount;
+}
+
+// The batch's folds: one picture on unit 1, placed by one or two maps.
+GLProgram* Renderer::useOverlayProgram(const Queue& q, size_t index) {
+  const Queue::Batch& b = q.batches[index];
+  static const auto keys = [] {
+    std::array<std::string, 12> k;
+    size_t i = 0;
+    for (char mode : {'p', 's', 'a'})
+      for (int count : {1, 2})
+        for (bool coloured : {false, true}) k[i++] = shaders::overlayProgramKey(mode, count, coloured);
+    return k;
+  }();
+  const char mode = overlayModeOf(b.blend);
+  const size_t modeIndex = mode == 'p' ? 0 : mode == 's' ? 1 : 2;
+  const bool two = b.overlays == 3;
+  GLProgram* program =
+      ProgramCache::getInstance()->getProgram(keys[modeIndex * 4 + (two ? 2 : 0) + (b.white ? 0 : 1)]);
+  if (!program) return nullptr;
+  program->use();
+  program->setBuiltinUniforms(Mat4{});
+  const Queue::Fold& first = q.folds[b.overlays == 2 ? 1 : 0];
+  program->setUniform(program->getUniformLocation("u_overlayMap0"), UniformType::Vec4, &first.map.x);
+  if (two) program->setUniform(program->getUniformLocation("u_overlayMap1"), UniformType::Vec4, &q.folds[1].map.x);
+  program->setUniformInt(program->getUniformLocation("u_overlay"), 1);
+  // Sampled as the picture's own pass would have been: nearest where it meets pixels 1:1.
+  first.picture->useNearestSampling(q.gridExact);
+  state_.bindTexture(1, first.picture->getName());
+  return program;
 }
 
 void Renderer::drawMesh(const MeshCommand& cmd) {

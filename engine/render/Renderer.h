@@ -68,6 +68,21 @@ class Renderer {
   void render();
   void endFrame();
 
+  // Folding a picture that lies over others (a cloud deck over the ground) into their own
+  // draws, instead of a blended pass over its whole area, which is what costs most on a
+  // software rasteriser. A layer that may be folded over notes the mark before submitting;
+  // the picture's layer, where its own pass would have gone, asks foldOverSince to lay the
+  // picture over every command of its global order submitted since: each then draws as
+  // the picture over it, exactly as the pass would have covered it, so whatever was drawn
+  // in between (turrets, trails) stays under the picture. Refused, changing nothing, when
+  // one of them cannot take it (not 2D triangles with the built-in program, or blended
+  // other than opaque, source-over or additive), when the mark is of another queue, or
+  // when two pictures are already folded or another picture is; the layer then draws
+  // itself. The picture is premultiplied (or opaque), unturned and unscaled, with its
+  // bottom-left corner at `corner` in world space.
+  RenderQueueMark getQueueMark() const;
+  bool foldOverSince(RenderQueueMark mark, float globalOrder, Texture2D* picture, Vec2 corner, Size size);
+
   // Renders what `submit` adds (for example a scene's visit) into the target right away,
   // cleared to `clear`, with the current camera; the frame's own queue is untouched.
   void renderToTarget(RenderTarget* target, Color4F clear, const std::function<void()>& submit);
@@ -105,6 +120,7 @@ class Renderer {
   void executeQueue(Queue& q);
   void prepareBatches(Queue& q);
   void drawBatch(Queue& q, size_t batch);
+  GLProgram* useOverlayProgram(const Queue& q, size_t batch);
   void drawMesh(const MeshCommand& cmd);
   void releaseGpuObjects();
 

@@ -4,7 +4,9 @@
 
 #include "ContentTestUtil.h"
 #include "TestLocales.h"
+#include "engine/2d/Sprite.h"
 #include "engine/2d/TMXTiledMap.h"
+#include "engine/render/Renderer.h"
 
 using namespace qe;
 
@@ -174,44 +176,107 @@ class TMXTiledMapTest_Gl : public ct::GlContentTest {
   }
 };
 
+// Draws nothing but a command the renderer cannot lay a picture over.
+class CustomDraw : public Node {
+ public:
+  static CustomDraw* create() { return createWithInit<CustomDraw>(); }
+  void draw(Renderer& renderer, const Mat4&, uint32_t) override { renderer.addCommand(&command_); }
+
+ private:
+  CustomCommand command_;
+};
+
+// The largest difference of colour between two frames over the first 200 x 200 pixels.
+int worstDifference(const PixelBuffer& a, const PixelBuffer& b) {
+  int worst = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const Color4B p = a.atBottomUp(x, y), q = b.atBottomUp(x, y);
+      for (int d : {p.r - q.r, p.g - q.g, p.b - q.b}) worst = std::max(worst, std::abs(d));
+    }
+  return worst;
+}
+
 }  // namespace
 
-// Folded into the ground's pass, two copies of the clouds (the second overlapping the
-// first) look as they do drawn as passes of their own over the ground and its decor, on
-// the design frame (snapped, nearest) and at a fractional place; a tinted ground cannot
-// fold, so the clouds draw themselves again.
+// Folded into the draws of the ground, of its decor and of what stands between them and
+// the clouds (a premultiplied sprite, a tinted translucent one, a straight-alpha one, an
+// additive one: a turret, a trail), two copies of the clouds (the second overlapping the
+// first) look as they do drawn as passes of their own, on the design frame (snapped,
+// nearest) and at a fractional place; a sprite added after the clouds stays over them. A
+// tinted ground still folds; a command between that cannot take the clouds makes them
+// draw themselves, so the picture holds.
 TEST_F(TMXTiledMapTest_Gl, FoldedCloudsLookAsTheirOwnPassesDid) {
+  ct::Canvas mark(24, 24, {250, 120, 30, 255});
+  mark.rect(4, 4, 16, 16, {40, 200, 90, 140});
+  mark.save(dir.file("mark.png"));
   TMXTiledMap* ground = TMXTiledMap::create("ground.tmx");
   TMXTiledMap* a = TMXTiledMap::create("clouds.tmx");
   TMXTiledMap* b = TMXTiledMap::create("clouds.tmx");
   ASSERT_TRUE(ground && a && b) << log.all();
-  for (Node* n : {static_cast<Node*>(ground), static_cast<Node*>(a), static_cast<Node*>(b)}) scene()->addChild(n);
+  scene()->addChild(ground);
+  Sprite* between[4] = {};
+  for (size_t i = 0; i < 4; ++i) {
+    between[i] = Sprite::create("mark.png");
+    ASSERT_NE(between[i], nullptr) << log.all();
+    between[i]->setPosition(Vec2(50.0f + 22 * float(i), 70.0f + 9 * float(i)));
+  }
+  ground->addChild(between[0]);  // a turret on the ground
+  between[1]->setColor(Color3B(120, 200, 255));
+  between[1]->setOpacity(170);
+  between[2]->setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED);
+  between[2]->setOpacity(200);
+  // Dim enough that nothing saturates: where an additive draw does, its own clamp comes
+  // before the clouds unfolded and after them folded.
+  between[3]->setBlendFunc(BlendFunc::ADDITIVE);
+  between[3]->setColor(Color3B(0, 0, 80));
+  between[3]->setOpacity(90);
+  for (size_t i = 1; i < 4; ++i) scene()->addChild(between[i]);
+  scene()->addChild(a);
+  scene()->addChild(b);
+  Sprite* over = Sprite::create("mark.png");
+  scene()->addChild(over);
+  over->setPosition(Vec2(90, 60));
   TMXLayer* ca = a->getLayer("clouds");
   TMXLayer* cb = b->getLayer("clouds");
   ASSERT_NE(ca->getPicture(), nullptr);
   EXPECT_EQ(ground->getLayer("ground")->getPicture(), nullptr);  // tiles repeat: not one picture
+  TMXLayer* clouds[] = {ca, cb};
+  auto fold = [&](bool on) {
+    for (TMXLayer* l : {ground->getLayer("ground"), ground->getLayer("decor")})
+      l->setOverlays(on ? std::span<TMXLayer* const>(clouds) : std::span<TMXLayer* const>());
+  };
   for (Vec2 place : {Vec2(10, 20), Vec2(10.4f, 20.7f)}) {
     SCOPED_TRACE(place.x);
     ground->setPosition(place);
     a->setPosition(place + Vec2(30, 20));
     b->setPosition(place + Vec2(45, 50));
-    for (TMXLayer* l : {ground->getLayer("ground"), ground->getLayer("decor")}) l->setOverlays({});
+    fold(false);
     const PixelBuffer own = renderScene();
-    TMXLayer* clouds[] = {ca, cb};
-    for (TMXLayer* l : {ground->getLayer("ground"), ground->getLayer("decor")}) l->setOverlays(clouds);
-    EXPECT_TRUE(ca->isFolded() && cb->isFolded());
+    fold(true);
     const PixelBuffer folded = renderScene();
+    EXPECT_TRUE(ca->isFolded() && cb->isFolded());
     EXPECT_EQ(cb->getDrawnTileCount(), 0u);
-    int worst = 0;
-    for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 200; ++x) {
-        const Color4B p = pixel(own, x, y), q = pixel(folded, x, y);
-        for (int d : {p.r - q.r, p.g - q.g, p.b - q.b}) worst = std::max(worst, std::abs(d));
-      }
-    EXPECT_LE(worst, 2);  // rounding of 8-bit blending against the shader's float
+    EXPECT_LE(worstDifference(own, folded), 2);  // rounding of 8-bit blending against the shader's float
   }
   ground->getLayer("ground")->setColor(Color3B(200, 200, 200));
-  renderScene();
-  EXPECT_FALSE(ca->isFolded());
+  fold(false);
+  const PixelBuffer tinted = renderScene();
+  fold(true);
+  EXPECT_LE(worstDifference(tinted, renderScene()), 2);
+  EXPECT_TRUE(ca->isFolded() && cb->isFolded());
+
+  // Between the clouds: only the upper copy gives up its fold.
+  CustomDraw* custom = CustomDraw::create();
+  scene()->addChild(custom);
+  const RefPtr<TMXTiledMap> keep(b);
+  scene()->removeChild(b, false);
+  scene()->addChild(b);  // after the custom command
+  fold(false);
+  const PixelBuffer mixedOwn = renderScene();
+  fold(true);
+  EXPECT_LE(worstDifference(mixedOwn, renderScene()), 2);
+  EXPECT_TRUE(ca->isFolded());
+  EXPECT_FALSE(cb->isFolded());
   EXPECT_GT(cb->getDrawnTileCount(), 0u);
 }
