@@ -24,7 +24,8 @@ void FadeTo::startWithTarget(Node* target) {
 }
 void FadeTo::update(float t) {
   if (!target_) return;
-  float v = t >= 1 ? to_ : lerp(from_, to_, t);
+  // Past either end (an easing that overshoots) as far as opacity goes.
+  float v = t == 1 ? to_ : lerp(from_, to_, t);
   target_->setOpacity(static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 255.f))));
 }
 
@@ -48,8 +49,11 @@ void TintTo::startWithTarget(Node* target) {
 }
 void TintTo::update(float t) {
   if (!target_) return;
-  auto ch = [t](uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::lround(lerp(a, b, t))); };
-  target_->setColor(t >= 1 ? to_ : Color3B(ch(from_.r, to_.r), ch(from_.g, to_.g), ch(from_.b, to_.b)));
+  // Past either end (an easing that overshoots) as far as a channel goes.
+  auto ch = [t](uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>(std::clamp<long>(std::lround(lerp(a, b, t)), 0, 255));
+  };
+  target_->setColor(t == 1 ? to_ : Color3B(ch(from_.r, to_.r), ch(from_.g, to_.g), ch(from_.b, to_.b)));
 }
 
 TintBy* TintBy::create(float d, int16_t dr, int16_t dg, int16_t db) { return make<TintBy>(d, dr, dg, db); }

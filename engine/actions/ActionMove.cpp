@@ -67,9 +67,11 @@ void MoveTo::startWithTarget(Node* target) {
   delta_ = end_ - start_;
   origin_ = start_;
 }
+// Only the action's own end (exactly 1: every easing curve gives it there) is the end
+// point; an eased time past 1 midway (back-out) overshoots along the line like any other.
 void MoveTo::update(float t) {
   if (!target_) return;
-  if (t < 1) { MoveBy::update(t); return; }
+  if (t != 1) { MoveBy::update(t); return; }
   Vec3 cur = target_->getPosition3D();
   start_ += cur - previous_;
   // Exactly the end point, plus only what others moved meanwhile.
@@ -97,7 +99,9 @@ void JumpBy::startWithTarget(Node* target) {
 }
 void JumpBy::update(float t) {
   if (!target_) return;
-  float frac = t >= 1 ? 0.f : std::fmod(t * jumps_, 1.0f);
+  // Past either end (an easing that overshoots) the first or the last hop's arc goes on.
+  const auto jumps = static_cast<float>(jumps_);
+  float frac = t == 1 ? 0.f : t > 1 ? t * jumps - (jumps - 1) : std::fmod(t * jumps, 1.0f);
   float y = height_ * 4 * frac * (1 - frac) + delta_.y * t;
   float x = delta_.x * t;
   Vec2 cur = target_->getPosition();
@@ -116,6 +120,17 @@ JumpTo* JumpTo::clone() const { return create(duration_, end_, height_, jumps_);
 void JumpTo::startWithTarget(Node* target) {
   JumpBy::startWithTarget(target);
   delta_ = end_ - start_;
+  origin_ = start_;
+}
+void JumpTo::update(float t) {
+  if (!target_) return;
+  if (t != 1) { JumpBy::update(t); return; }
+  Vec2 cur = target_->getPosition();
+  start_ += cur - previous_;
+  // Exactly the end point, plus only what others moved meanwhile.
+  Vec2 np = end_ + (start_ - origin_);
+  target_->setPosition(np);
+  previous_ = np;
 }
 
 }  // namespace qe

@@ -65,10 +65,12 @@ class JumpTo : public JumpBy {
   JumpTo* clone() const override;
   JumpTo* reverse() const override { return nullptr; }
   void startWithTarget(Node* target) override;
+  void update(float t) override;
   const char* getTypeName() const override { return "JumpTo"; }
 
  protected:
   Vec2 end_;
+  Vec2 origin_;  // start before any drift
 };
 
 }  // namespace qe

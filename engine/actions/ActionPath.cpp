@@ -53,9 +53,20 @@ BezierTo* BezierTo::create(float d, const BezierConfig& c) {
 BezierTo* BezierTo::clone() const { return create(duration_, absolute_); }
 void BezierTo::startWithTarget(Node* target) {
   BezierBy::startWithTarget(target);
+  origin_ = start_;
   config_.controlPoint1 = absolute_.controlPoint1 - start_;
   config_.controlPoint2 = absolute_.controlPoint2 - start_;
   config_.endPosition = absolute_.endPosition - start_;
+}
+void BezierTo::update(float t) {
+  if (!target_) return;
+  if (t != 1) { BezierBy::update(t); return; }
+  Vec2 cur = target_->getPosition();
+  start_ += cur - previous_;
+  // Exactly the end point, plus only what others moved meanwhile.
+  Vec2 np = absolute_.endPosition + (start_ - origin_);
+  target_->setPosition(np);
+  previous_ = np;
 }
 
 // --- splines ---------------------------------------------------------------------------
@@ -127,12 +138,12 @@ void CardinalSplineTo::update(float t) {
   ptrdiff_t p;
   float lt;
   const ptrdiff_t last = static_cast<ptrdiff_t>(points_->count()) - 1;
-  if (t >= 1) {
+  // Past either end (an easing that overshoots) the first or the last piece goes on.
+  if (t == 1) {
     p = last - 1;
     lt = 1;
   } else {
-    p = static_cast<ptrdiff_t>(t / deltaT_);
-    if (p > last - 1) p = last - 1;
+    p = std::clamp(static_cast<ptrdiff_t>(t / deltaT_), ptrdiff_t{0}, last - 1);
     lt = (t - deltaT_ * static_cast<float>(p)) / deltaT_;
   }
   Vec2 pos = cardinalSplineAt(points_->getControlPointAtIndex(p - 1), points_->getControlPointAtIndex(p),

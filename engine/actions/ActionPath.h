@@ -36,10 +36,12 @@ class BezierTo : public BezierBy {
   BezierTo* clone() const override;
   BezierTo* reverse() const override { return nullptr; }
   void startWithTarget(Node* target) override;
+  void update(float t) override;
   const char* getTypeName() const override { return "BezierTo"; }
 
  protected:
   BezierConfig absolute_;
+  Vec2 origin_;  // start before any drift
 };
 
 // Control points of a spline path.

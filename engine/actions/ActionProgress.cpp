@@ -24,7 +24,9 @@ void ProgressFromTo::startWithTarget(Node* target) {
   QE_ASSERT(bar_ != nullptr, "a progress action needs a node with a percentage");
 }
 void ProgressFromTo::update(float t) {
-  if (bar_ && target_) bar_->setPercentage(t >= 1 ? to_ : lerp(from_, to_, t));
+  // The exact end only at the action's end; an eased time past 1 midway overshoots (as
+  // far as the bar goes).
+  if (bar_ && target_) bar_->setPercentage(t == 1 ? to_ : lerp(from_, to_, t));
 }
 
 ProgressTo* ProgressTo::create(float d, float to) { return make<ProgressTo>(d, 0.f, to); }

@@ -35,7 +35,8 @@ void RotateTo::startWithTarget(Node* target) {
 }
 void RotateTo::update(float t) {
   if (!target_) return;
-  Vec3 r = t >= 1 ? end_ : start_ + diff_ * t;
+  // The exact end only at the action's end; an eased time past 1 midway overshoots.
+  Vec3 r = t == 1 ? end_ : start_ + diff_ * t;
   if (is3D_) target_->setRotation3D(r);
   else target_->setRotation(r.z);
 }

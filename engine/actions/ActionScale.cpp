@@ -26,7 +26,8 @@ void ScaleTo::startWithTarget(Node* target) {
 }
 void ScaleTo::update(float t) {
   if (!target_) return;
-  Vec3 s = t >= 1 ? end_ : start_ + delta_ * t;
+  // The exact end only at the action's end; an eased time past 1 midway overshoots.
+  Vec3 s = t == 1 ? end_ : start_ + delta_ * t;
   target_->setScaleX(s.x);
   target_->setScaleY(s.y);
   target_->setScaleZ(s.z);

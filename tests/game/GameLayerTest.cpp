@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "craft/Bullets.h"
@@ -107,6 +108,9 @@ TEST_F(GameLayerTest, GroundMapCreepsHalfAPixelAFrameWhateverTheFrameTime) {
   EXPECT_FLOAT_EQ(ground->getPositionY(), y0 - 10);
 }
 
+// The entrance frame by frame: from (240, -900) after 0.75 s, up to (240, 200) over 1.7 s
+// eased back-out (constant 1.70158), which overshoots to y 310 (1100 x 1.1 above the start)
+// about 0.58 of the way and settles on exactly 200 at 2.45 s, when the craft gets its update.
 TEST_F(GameLayerTest, PlayerFliesInThenGetsItsUpdate) {
   GameLayer* gl = startBattle();
   Player* player = gl->getPlayer();
@@ -114,15 +118,28 @@ TEST_F(GameLayerTest, PlayerFliesInThenGetsItsUpdate) {
   auto* scheduler = qe::SceneManager::getInstance()->getScheduler();
   EXPECT_EQ(player->getPosition(), qe::Vec2(240, -900));
   EXPECT_EQ(player->getLocalZOrder(), 5);
-  advance(0.7f, 0.05f);
-  EXPECT_EQ(player->getPosition(), qe::Vec2(240, -900));
-  advance(1.7f, 0.05f);
-  EXPECT_FALSE(scheduler->isUpdateScheduled(player));
-  // Two whole turns about the vertical axis, nearly done.
-  EXPECT_GT(player->getRotation3D().y, 700);
-  EXPECT_LT(player->getRotation3D().y, 720);
-  advance(0.1f, 0.05f);
-  EXPECT_EQ(player->getPosition(), qe::Vec2(240, 200));
+  float peak = -900;
+  int peakFrame = 0;
+  for (int frame = 1; frame <= 150; ++frame) {
+    step(1);
+    const float u = std::clamp((frame / 60.0f - 0.75f) / 1.7f, 0.0f, 1.0f);
+    const float v = u - 1;
+    const float expected = -900 + 1100 * (v * v * (2.70158f * v + 1.70158f) + 1);
+    const qe::Vec2 p = player->getPosition();
+    ASSERT_NEAR(p.y, expected, 0.05f) << "frame " << frame;
+    EXPECT_EQ(p.x, 240);
+    if (p.y > peak) peak = p.y, peakFrame = frame;
+    // Until 2.45 s no update of its own; from then on exactly the end.
+    EXPECT_EQ(scheduler->isUpdateScheduled(player), frame >= 147) << "frame " << frame;
+    EXPECT_EQ(p.y == 200, frame >= 147) << "frame " << frame << ": " << p.y;
+    if (frame == 146) {
+      // Two whole turns about the vertical axis, nearly done.
+      EXPECT_GT(player->getRotation3D().y, 700);
+      EXPECT_LT(player->getRotation3D().y, 720);
+    }
+  }
+  EXPECT_NEAR(peak, 310, 0.1f);
+  EXPECT_EQ(peakFrame, 104);  // 1.73 s
   EXPECT_TRUE(scheduler->isUpdateScheduled(player));
 }
 

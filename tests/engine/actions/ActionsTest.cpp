@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "../scene/CoreFixture.h"
 #include "engine/actions/Actions.h"
@@ -93,6 +95,109 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"JumpBy", [] { return JumpBy::create(0.7f, Vec2(-30, 10), 50, 2); },
                 [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(3.3f - 30, 7.7f + 10)); }}),
     [](const ::testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
+
+// Every action to a target follows an easing that leaves 0..1 (back in, out and in-out)
+// beyond its start and its end, frame by frame, then holds the exact end value.
+struct OvershootCase {
+  const char* name;
+  // The action from `from` to `to` over 2 s (its start set on the node first).
+  std::function<ActionInterval*(Node*)> make;
+  std::function<float(const Node*)> read;
+  float from, to;
+  bool rounds = false;  // a byte: the value is rounded and held within 0..255
+  bool onBar = false;   // run on a percentage target instead of a plain node
+};
+
+struct Ease {
+  const char* name;
+  ActionInterval* (*wrap)(ActionInterval*);
+  float (*curve)(float);
+};
+
+class ActionsTest_Overshoot : public ActionsTest,
+                              public ::testing::WithParamInterface<std::tuple<OvershootCase, Ease>> {};
+
+TEST_P(ActionsTest_Overshoot, FollowsTheCurveBeyondItsEndsAndLandsOnTheEnd) {
+  const auto& [c, ease] = GetParam();
+  Node* subject = node;
+  if (c.onBar) {
+    subject = createWithInit<Bar>();
+    scene->addChild(subject);
+  }
+  const RefPtr<ActionInterval> action(ease.wrap(c.make(subject)));
+  subject->runAction(action.get());
+  float lowest = c.from, highest = c.from;
+  for (int frame = 1; frame <= 130; ++frame) {
+    step(1);
+    const float t = std::min(1.0f, action->getElapsed() / 2);
+    float expected = c.from + (c.to - c.from) * ease.curve(t);
+    if (c.rounds) expected = std::clamp(std::round(expected), 0.f, 255.f);
+    ASSERT_NEAR(c.read(subject), expected, c.rounds ? 1.0f : 1e-3f * std::abs(c.to - c.from)) << "frame " << frame;
+    lowest = std::min(lowest, c.read(subject));
+    highest = std::max(highest, c.read(subject));
+  }
+  EXPECT_EQ(c.read(subject), c.to);
+  EXPECT_EQ(subject->getNumberOfRunningActions(), 0u);
+  // Beyond an end by at least a twentieth of the way (back overshoots by a tenth).
+  const float span = std::abs(c.to - c.from) / 20;
+  const float low = std::min(c.from, c.to), high = std::max(c.from, c.to);
+  if (!c.rounds || (low > span && high < 255 - span)) {
+    EXPECT_TRUE(lowest < low - span || highest > high + span) << lowest << " .. " << highest;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ActionsTest_Overshoot,
+    ::testing::Combine(
+        ::testing::Values(
+            OvershootCase{"MoveTo", [](Node* n) { n->setPosition(240, -900); return MoveTo::create(2, Vec2(240, 200)); },
+                          [](const Node* n) { return n->getPositionY(); }, -900, 200},
+            OvershootCase{"MoveTo3D",
+                          [](Node* n) { n->setPosition3D(Vec3(0, 0, 30)); return MoveTo::create(2, Vec3(0, 0, -70)); },
+                          [](const Node* n) { return n->getPositionZ(); }, 30, -70},
+            OvershootCase{"RotateTo", [](Node* n) { n->setRotation(10); return RotateTo::create(2, 100.f); },
+                          [](const Node* n) { return n->getRotation(); }, 10, 100},
+            OvershootCase{"RotateTo3D",
+                          [](Node* n) { n->setRotation3D(Vec3(0, 20, 0)); return RotateTo::create(2, Vec3(0, -60, 0)); },
+                          [](const Node* n) { return n->getRotation3D().y; }, 20, -60},
+            OvershootCase{"ScaleTo", [](Node* n) { n->setScale(0.5f); return ScaleTo::create(2, 1.5f); },
+                          [](const Node* n) { return n->getScaleY(); }, 0.5f, 1.5f},
+            OvershootCase{"ScaleBy", [](Node* n) { n->setScale(2); return ScaleBy::create(2, 0.25f); },
+                          [](const Node* n) { return n->getScaleX(); }, 2, 0.5f},
+            OvershootCase{"FadeTo", [](Node* n) { n->setOpacity(60); return FadeTo::create(2, 180); },
+                          [](const Node* n) { return float(n->getOpacity()); }, 60, 180, true},
+            OvershootCase{"TintTo",
+                          [](Node* n) { n->setColor(Color3B(40, 0, 0)); return TintTo::create(2, Color3B(200, 0, 0)); },
+                          [](const Node* n) { return float(n->getColor().r); }, 40, 200, true},
+            OvershootCase{"TintToPastTheByte",
+                          [](Node* n) { n->setColor(Color3B(0, 250, 0)); return TintTo::create(2, Color3B(0, 5, 0)); },
+                          [](const Node* n) { return float(n->getColor().g); }, 250, 5, true},
+            OvershootCase{"JumpTo", [](Node* n) { n->setPosition(0, 0); return JumpTo::create(2, Vec2(300, 0), 40, 3); },
+                          [](const Node* n) { return n->getPositionX(); }, 0, 300},
+            OvershootCase{"BezierTo",
+                          [](Node* n) {
+                            // Control points a third and two thirds along: the straight line, at the
+                            // eased time's pace.
+                            n->setPosition(30, 10);
+                            return BezierTo::create(2, BezierConfig{{130, 10}, {230, 10}, {330, 10}});
+                          },
+                          [](const Node* n) { return n->getPositionX(); }, 30, 330},
+            OvershootCase{"ProgressTo",
+                          [](Node* n) {
+                            static_cast<Bar*>(n)->pct = 20;
+                            return ProgressTo::create(2, 80);
+                          },
+                          [](const Node* n) { return static_cast<const Bar*>(n)->pct; }, 20, 80, false, true}),
+        ::testing::Values(Ease{"BackIn", [](ActionInterval* a) -> ActionInterval* { return EaseBackIn::create(a); },
+                               easing::backIn},
+                          Ease{"BackOut", [](ActionInterval* a) -> ActionInterval* { return EaseBackOut::create(a); },
+                               easing::backOut},
+                          Ease{"BackInOut",
+                               [](ActionInterval* a) -> ActionInterval* { return EaseBackInOut::create(a); },
+                               easing::backInOut})),
+    [](const ::testing::TestParamInfo<std::tuple<OvershootCase, Ease>>& i) {
+      return std::string(std::get<0>(i.param).name) + std::get<1>(i.param).name;
+    });
 
 // Half-way along, each curve is where its formula puts it: a wrong basis, tension sense or a
 // mix-up of absolute and relative points shows here, not at the ends.
