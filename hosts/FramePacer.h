@@ -2,9 +2,9 @@
 // The window's frame clock without vsync. Each swap is due one interval after the previous
 // swap was due, not one interval after the previous frame happened to end: waits measured
 // from a frame's own end pile up its lateness and the truncation of the sleep, and the
-// display got long and short frames by turns. A swap that comes late keeps the rhythm (the
-// next one is due sooner) while it is less than an interval late; later than that (a stall,
-// a slow machine) the rhythm starts again from then instead of racing to catch up.
+// display got long and short frames by turns. A swap that comes up to 2 ms late keeps the
+// rhythm (the next one is due that much sooner); later than that (a busy frame, a stall) the
+// rhythm starts again from then instead of racing to catch up.
 //
 // A frame's work varies (a busier battle, the decoder's upload), so the picture is finished
 // first and the swap waits for its due time; the frame starts a lead before that time, the
@@ -24,8 +24,9 @@ class FramePacer {
     if (due_ < 0 || interval != interval_) due_ = now;  // the first frame, or a new rate
     interval_ = interval;
     due_ += interval;
-    if (due_ < now - interval) due_ = now;  // start again, at once
-    if (due_ > now + interval) due_ = now + interval;
+    // A swap a little late keeps the rhythm; one later than that starts it again from now, or
+    // the frames after it would come in a burst of short intervals to catch up.
+    if (due_ < now + interval - kKeepLate || due_ > now + interval) due_ = now + interval;
     return due_;
   }
   // When the coming swap is due (negative before the first swap).
@@ -43,6 +44,7 @@ class FramePacer {
     return std::min(longest + kLeadMargin, interval_);
   }
   static constexpr double kLeadMargin = 0.0015;
+  static constexpr double kKeepLate = 0.002;
 
   // Seconds a logic step of `step` owes for `elapsed` seconds of clock since the last
   // display frame: exactly one step when the frame took one step's time give or take the

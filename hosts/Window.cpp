@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -166,7 +167,7 @@ class WindowRun {
   // The picture to the display: without vsync finished first and swapped on its due time.
   void showFrame(bool drawing, double frameStart);
   void waitForNextFrame(double frameStart, bool drawing);
-  // Seconds on the performance counter since the run began.
+  // The performance counter, in seconds.
   double clockNow() const;
   void sleepUntil(double due) const;
   void replaceContextAsThePhoneDoes();
@@ -199,6 +200,7 @@ class WindowRun {
   double last_ = 0;  // the clock (seconds) the last display frame's steps were counted to
   double owed_ = 0;  // clock time not yet run as logic steps
   FramePacer pacer_;
+  double swappedAt_ = 0;  // the clock when the last swap was asked for
 };
 
 #ifdef QARVO_SANITIZE
@@ -221,7 +223,7 @@ void keepGlDriverLoaded() {
 
 void WindowRun::openWindowAndContext() {
   mode_ = std::make_unique<WindowMode>(host_.dataDir(), kWidth, kHeight);
-  // Hidden until its first frame is drawn (showWindow): shown at once, it showed an empty,
+  // Hidden until its first frame is drawn (showFrame): shown at once, it showed an empty,
   // black frame buffer for as long as the rest of the launch took.
   window_ = SDL_CreateWindow("Qarvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, mode_->width(), mode_->height(),
                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | platformWindowFlags() | mode_->windowFlags() |
@@ -532,6 +534,7 @@ void WindowRun::showFrame(bool drawing, double frameStart) {
     SDL_ShowWindow(window_);
     shown_ = true;
   }
+  swappedAt_ = clockNow();
   if (drawing) view_->swapBuffers();
 }
 
@@ -550,7 +553,9 @@ void WindowRun::waitForNextFrame(double frameStart, bool drawing) {
     if (spent < interval * 0.5) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
     return;
   }
-  const double due = pacer_.next(clockNow(), interval);
+  // From when the swap was asked for: its own time (the picture's copy to the display) is
+  // the same every frame and no lateness.
+  const double due = pacer_.next(swappedAt_, interval);
   sleepUntil(due - pacer_.lead());
 }
 
@@ -558,13 +563,18 @@ double WindowRun::clockNow() const {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(freq_);
 }
 
-// A sleep ends up to a millisecond or two late (the scheduler, a busy machine), so the bulk
-// of the wait is slept to a margin before the due time and the rest is waited out on the clock.
+// A sleep ends up to a millisecond or two late on a busy machine, so the bulk of the wait is
+// slept to a margin before the due time, the rest in sleeps of 0.1 ms (a thread waking from
+// a sleep gets its core back ahead of busy ones, where a yield could hand the core to them
+// for a whole time slice) and the last 0.2 ms waited out on the clock.
 void WindowRun::sleepUntil(double due) const {
-  constexpr double kMargin = 0.002;
-  const double ahead = due - clockNow();
-  if (ahead > kMargin) SDL_Delay(static_cast<Uint32>((ahead - kMargin) * 1000.0));
-  while (clockNow() < due) std::this_thread::yield();
+  constexpr double kMargin = 0.002, kShortSleep = 0.0001, kSpin = 0.0002;
+  using Seconds = std::chrono::duration<double>;
+  double ahead = due - clockNow();
+  if (ahead > kMargin) std::this_thread::sleep_for(Seconds(ahead - kMargin));
+  while ((ahead = due - clockNow()) > kSpin) std::this_thread::sleep_for(Seconds(std::min(ahead - kSpin, kShortSleep)));
+  while (clockNow() < due) {
+  }
 }
 
 // The phone's life cycle arrives as SDL's application events. A script's app events are

@@ -1,5 +1,11 @@
 #include "engine/render/TextureCache.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
@@ -141,6 +147,12 @@ void TextureCache::addImageAsync(const std::string& path, Callback callback) {
 }
 
 void TextureCache::workerLoop() {
+#ifdef __linux__
+  // Decoding is never what a frame waits for: on cores it shares with the frame's thread (a
+  // phone's, two under the software rasteriser) the frame goes first. Linux gives each
+  // thread its own niceness; 10 is what Android gives its background work.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });

@@ -3,6 +3,7 @@
 // logic steps a paced frame owes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "FramePacer.h"
@@ -12,37 +13,50 @@ using qarvo_host::FramePacer;
 namespace {
 constexpr double kInterval = 1.0 / 60;
 
-// The start times of frames that cost `work[i]` seconds each (a frame starts when it is due,
-// or at once when it is already late); the rhythm is set from the first frame's end.
-std::vector<double> starts(const std::vector<double>& work) {
-  FramePacer pacer;
+// The swap times of frames whose work takes `work[i]` seconds each, run as the window runs
+// them: a frame starts its lead before its swap is due (or at once), and swaps when its
+// picture is ready, but not before its due time.
+std::vector<double> swaps(const std::vector<double>& work, FramePacer& pacer) {
   std::vector<double> out;
   double start = 0;
   for (double w : work) {
-    out.push_back(start);
-    const double end = start + w;
-    const double due = pacer.next(end, kInterval);
-    start = due > end ? due : end;
+    pacer.frameWork(w);
+    const double swap = std::max(start + w, pacer.due());
+    out.push_back(swap);
+    const double due = pacer.next(swap, kInterval);
+    start = std::max(swap, due - pacer.lead());
   }
+  return out;
+}
+std::vector<double> intervals(const std::vector<double>& t) {
+  std::vector<double> out;
+  for (size_t i = 1; i < t.size(); ++i) out.push_back(t[i] - t[i - 1]);
   return out;
 }
 }  // namespace
 
-TEST(FramePacerTest, FramesStartOnAnEvenRhythmAndALateOneIsMadeUpForButAStallIsNotRaced) {
-  // Uneven work within the interval: starts exactly one interval apart.
-  const std::vector<double> even = starts({0.003, 0.012, 0.0161, 0.001, 0.009});
-  for (size_t i = 2; i < even.size(); ++i) EXPECT_NEAR(even[i] - even[i - 1], kInterval, 1e-9) << i;
-
-  // A frame 5 ms over: the next starts at once and the one after is back on the grid.
-  const std::vector<double> late = starts({0.004, kInterval + 0.005, 0.004, 0.004});
-  EXPECT_NEAR(late[2], late[1] + kInterval + 0.005, 1e-9);
-  EXPECT_NEAR(late[3], late[1] + 2 * kInterval, 1e-9);
-
-  // A 100 ms stall: no burst of frames to catch up; the rhythm starts from its end.
-  const std::vector<double> stall = starts({0.004, 0.1, 0.004, 0.004});
-  EXPECT_NEAR(stall[2], stall[1] + 0.1, 1e-9);
-  EXPECT_NEAR(stall[3], stall[2] + kInterval, 1e-9);
-
+TEST(FramePacerTest, SwapsComeOnAnEvenRhythmALittleLateOneIsMadeUpForAndALateOneOrAStallIsNotRaced) {
+  // Uneven work within the lead: every interval is one frame's.
+  {
+    FramePacer pacer;
+    for (double d : intervals(swaps({0.010, 0.003, 0.009, 0.006, 0.010, 0.002}, pacer)))
+      EXPECT_NEAR(d, kInterval, 1e-9);
+  }
+  // The fourth frame's work runs 1 ms past its due time: the rhythm holds, the next is on time.
+  {
+    FramePacer pacer;
+    const auto d = intervals(swaps({0.010, 0.010, 0.010, 0.0125, 0.010, 0.010}, pacer));
+    EXPECT_NEAR(d[2], kInterval + 0.001, 1e-9);
+    EXPECT_NEAR(d[3], kInterval - 0.001, 1e-9);
+    EXPECT_NEAR(d[4], kInterval, 1e-9);
+  }
+  // 5 ms late, or a 100 ms stall: one long interval, then even ones again, no burst of short ones.
+  for (double late : {0.0165, 0.1}) {
+    FramePacer pacer;
+    const auto d = intervals(swaps({0.010, 0.010, 0.010, late, 0.010, 0.010, 0.010}, pacer));
+    EXPECT_NEAR(d[2], kInterval + late - 0.0115, 1e-9) << late;
+    for (size_t i = 3; i < d.size(); ++i) EXPECT_NEAR(d[i], kInterval, 1e-9) << late << " " << i;
+  }
   // A new rate, or a clock that went back, restarts the rhythm.
   FramePacer pacer;
   pacer.next(1.0, kInterval);
