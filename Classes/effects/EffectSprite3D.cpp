@@ -120,6 +120,7 @@ void EffectSprite3D::addEffect(Effect3D* effect, int order) {
   entry.slot = std::make_unique<EffectSlot>();
   EffectSlot* slot = entry.slot.get();
   slot->command.func = [this, effect, slot] { effect->drawWithSprite(this, slot->transform); };
+  slot->command.setTakesFolds(effect->takesFolds());
   _effects.push_back(std::move(entry));
   std::sort(_effects.begin(), _effects.end(),
             [](const EffectEntry& a, const EffectEntry& b) { return a.order < b.order; });

@@ -22,6 +22,9 @@ class Effect3D : public qe::Ref {
  public:
   ~Effect3D() override;
   virtual void drawWithSprite(EffectSprite3D* sprite, const qe::Mat4& transform) = 0;
+  // Draws only through its program state, blended opaque, source-over or additive, so the
+  // renderer may lay the clouds over it as over the ground (CustomCommand::setTakesFolds).
+  virtual bool takesFolds() const { return false; }
 
   qe::ProgramState* getProgramState() const { return _glProgramState; }
 
@@ -41,6 +44,7 @@ class Effect3DOutline : public Effect3D {
   float getOutlineWidth() const { return _outlineWidth; }
 
   void drawWithSprite(EffectSprite3D* sprite, const qe::Mat4& transform) override;
+  bool takesFolds() const override { return true; }
 
   static const std::string _vertShaderFile;       // "Shaders3D/OutLine.vert"
   static const std::string _fragShaderFile;       // "Shaders3D/OutLine.frag"

@@ -1,6 +1,7 @@
 #include "engine/render/BuiltinShaders.h"
 
 #include <cstring>
+#include <regex>
 
 #include "engine/render/GLProgram.h"
 
@@ -209,6 +210,49 @@ bool builtinSource(const std::string& key, std::string& vertex, std::string& fra
     return false;
   }
   return true;
+}
+
+std::string foldedFragment(const std::string& source, char mode, int count) {
+  static const std::regex kMain(R"(\bvoid\s+main\s*\(\s*(void)?\s*\))");
+  std::smatch m;
+  if (!std::regex_search(source, m, kMain)) return {};
+  std::string out = source.substr(0, size_t(m.position(0))) + "void qe_unfolded_main()" +
+                    source.substr(size_t(m.position(0) + m.length(0)));
+  out += R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+#define QE_FOLD_P highp
+#else
+#define QE_FOLD_P mediump
+#endif
+uniform sampler2D u_overlay;
+uniform QE_FOLD_P vec4 u_overlayMap0;
+uniform QE_FOLD_P vec4 u_overlayMap1;
+uniform QE_FOLD_P mat3 u_windowToPlane;
+QE_FOLD_P vec2 qe_overlayCoord(QE_FOLD_P vec2 p, QE_FOLD_P vec4 m) {
+  return vec2((p.x - m.x) * m.z, 1.0 - (p.y - m.y) * m.w);
+}
+float qe_inside(QE_FOLD_P vec2 t) {
+  vec2 s = step(vec2(0.0), t) * step(t, vec2(1.0));
+  return s.x * s.y;
+}
+void main() {
+  qe_unfolded_main();
+  QE_FOLD_P vec3 h = u_windowToPlane * vec3(gl_FragCoord.xy, 1.0);
+  QE_FOLD_P vec2 p = h.xy / h.z;
+  QE_FOLD_P vec2 t0 = qe_overlayCoord(p, u_overlayMap0);
+  vec4 c = texture2D(u_overlay, t0) * qe_inside(t0);
+)";
+  if (count == 2)
+    out += R"(  QE_FOLD_P vec2 t1 = qe_overlayCoord(p, u_overlayMap1);
+  vec4 c1 = texture2D(u_overlay, t1) * qe_inside(t1);
+  c = c1 + c * (1.0 - c1.a);
+)";
+  out += "  vec4 d = gl_FragColor;\n";
+  if (mode == 'a') out += "  gl_FragColor = vec4(d.rgb * (1.0 - c.a), d.a);\n";
+  else if (mode == 's') out += "  gl_FragColor = vec4(d.rgb * (1.0 - c.a) + c.rgb, d.a);\n";
+  else out += "  gl_FragColor = vec4(d.rgb * (1.0 - c.a) + c.rgb * d.a, d.a);\n";
+  out += "}\n";
+  return out;
 }
 
 std::string overlayProgramKey(char mode, int count, bool coloured) {

@@ -14,4 +14,10 @@ bool builtinSource(const std::string& key, std::string& vertex, std::string& fra
 // the vertex colour in (see Renderer::foldOverSince).
 std::string overlayProgramKey(char mode, int count, bool coloured);
 
+// Any program's fragment stage with the same pictures laid over its colour, found by the
+// fragment's window position (u_windowToPlane: window pixels to the design plane z = 0,
+// homogeneous), for 3D and custom draws between a layer and the picture folded over it.
+// Its own main() is renamed and run first. Empty when it has none.
+std::string foldedFragment(const std::string& fragmentSource, char mode, int count);
+
 }  // namespace qe::shaders

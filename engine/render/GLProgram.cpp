@@ -1,5 +1,7 @@
 #include "engine/render/GLProgram.h"
 
+#include "engine/render/BuiltinShaders.h"
+
 #include <cstring>
 #include <unordered_set>
 
@@ -57,6 +59,16 @@ void GLProgram::recreateAll(size_t& made, size_t& failed) {
     if (!p->program_) log(LogPriority::Error, kTag, "a shader program cannot be made again: %s", error.c_str());
     ++(p->program_ ? made : failed);
   }
+}
+
+GLProgram* GLProgram::foldedVariant(char mode, int count) {
+  const size_t i = size_t(mode == 'p' ? 0 : mode == 's' ? 2 : 4) + (count == 2 ? 1 : 0);
+  if (!foldTried_[i]) {
+    foldTried_[i] = true;
+    const std::string fragment = shaders::foldedFragment(fragmentSource_, mode, count);
+    if (!fragment.empty()) folded_[i] = createWithByteArrays(vertexSource_, fragment);
+  }
+  return folded_[i].get();
 }
 
 GLProgram* GLProgram::createWithByteArrays(const std::string& vertexSource, const std::string& fragmentSource) {

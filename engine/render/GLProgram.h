@@ -69,6 +69,10 @@ class GLProgram : public Ref {
   const std::string& getVertexSource() const { return vertexSource_; }
   const std::string& getFragmentSource() const { return fragmentSource_; }
 
+  // This program with one or two folded pictures laid over its colour for a blending mode
+  // (see shaders::foldedFragment), built on first request; null when it cannot be.
+  GLProgram* foldedVariant(char mode, int count);
+
  private:
   void destroy();
   uint32_t program_ = 0;
@@ -83,6 +87,8 @@ class GLProgram : public Ref {
   struct Cached { std::vector<float> values; };
   std::unordered_map<int, Cached> uniformCache_;
   int locMVP_ = -1, locMV_ = -1, locP_ = -1, locNormal_ = -1;
+  RefPtr<GLProgram> folded_[6];  // by mode (p, s, a) and count
+  bool foldTried_[6] = {};
 };
 
 }  // namespace qe

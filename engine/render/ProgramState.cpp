@@ -83,40 +83,57 @@ void ProgramState::useNearestSampling(bool nearest) {
     if (s.texture) s.texture->useNearestSampling(nearest);
 }
 
-void ProgramState::apply(const Mat4& modelTransform, int firstUnit) {
-  GLProgram* p = program_.get();
+GLProgram* ProgramState::apply(const Mat4& modelTransform, int firstUnit) {
+  GLProgram* own = program_.get();
   RenderState& st = currentRenderState();
-  if (programGeneration_ != p->getGeneration()) {
+  if (programGeneration_ != own->getGeneration()) {
     // Linked again on a new GL context: ask every location afresh.
     for (auto& u : uniforms_) u.location = -2;
     for (auto& s : samplers_) s.location = -2;
     for (auto& a : attribs_) a.location = -2;
-    programGeneration_ = p->getGeneration();
+    programGeneration_ = own->getGeneration();
   }
+  GLProgram* p = useFoldedProgram(own);
+  if (!p) return nullptr;
+  // The folded variant has locations of its own: asked by name, not kept.
+  const bool folded = p != own;
+  auto uniformAt = [&](int& cached, const std::string& name) {
+    if (folded) return p->getUniformLocation(name);
+    if (cached == -2) cached = own->getUniformLocation(name);
+    return cached;
+  };
   p->use();
   p->setBuiltinUniforms(modelTransform);
   for (auto& u : uniforms_) {
-    if (u.location == -2) u.location = p->getUniformLocation(u.name);
-    if (u.type == UniformType::Int) p->setUniformInt(u.location, int(u.values[0]));
-    else p->setUniform(u.location, u.type, u.values);
+    const int loc = uniformAt(u.location, u.name);
+    if (u.type == UniformType::Int) p->setUniformInt(loc, int(u.values[0]));
+    else p->setUniform(loc, u.type, u.values);
   }
   int unit = firstUnit;
   for (auto& s : samplers_) {
-    if (s.location == -2) s.location = p->getUniformLocation(s.name);
-    if (s.location < 0 || unit >= RenderState::kTextureUnits) continue;
+    const int loc = uniformAt(s.location, s.name);
+    if (loc < 0 || unit >= RenderState::kTextureUnits) continue;
     st.bindTexture(unit, s.texture ? s.texture->getName() : 0);
-    p->setUniformInt(s.location, unit);
+    p->setUniformInt(loc, unit);
     ++unit;
   }
+  auto attribAt = [&](auto& a) {
+    if (folded) return p->getAttribLocation(a.name);
+    if (a.location == -2) a.location = own->getAttribLocation(a.name);
+    return a.location;
+  };
   uint32_t mask = 0;
   for (auto& a : attribs_) {
-    if (a.location == -2) a.location = p->getAttribLocation(a.name);
-    if (a.location >= 0 && a.location < RenderState::kMaxAttribs) mask |= 1u << unsigned(a.location);
+    const int loc = attribAt(a);
+    if (loc >= 0 && loc < RenderState::kMaxAttribs) mask |= 1u << unsigned(loc);
   }
   st.setEnabledAttribs(mask);
-  for (auto& a : attribs_)
-    if (a.location >= 0 && a.location < RenderState::kMaxAttribs)
-      st.vertexAttribPointer(a.location, a.size, a.type, a.normalized, a.stride, a.offset);
+  for (auto& a : attribs_) {
+    const int loc = attribAt(a);
+    if (loc >= 0 && loc < RenderState::kMaxAttribs)
+      st.vertexAttribPointer(loc, a.size, a.type, a.normalized, a.stride, a.offset);
+  }
+  return p;
 }
 
 }  // namespace qe

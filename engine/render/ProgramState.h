@@ -41,7 +41,8 @@ class ProgramState : public Ref {
   // u_MVMatrix, u_PMatrix, u_NormalMatrix, whichever the program declares), this state's
   // uniforms and textures (on units from `firstUnit` up), and enables exactly its vertex
   // attributes.
-  void apply(const Mat4& modelTransform, int firstUnit = 0);
+  // Returns the program drawn with: its own, or its folded variant (useFoldedProgram).
+  GLProgram* apply(const Mat4& modelTransform, int firstUnit = 0);
   // Its textures sample the nearest texel for the coming draws, or follow their own
   // parameters again (see Texture2D::useNearestSampling).
   void useNearestSampling(bool nearest);

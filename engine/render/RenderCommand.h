@@ -125,6 +125,14 @@ class CustomCommand : public RenderCommand {
   CustomCommand() : RenderCommand(Type::Custom) {}
   void init(float globalOrder) { globalOrder_ = globalOrder; }
   std::function<void()> func;
+  // The function draws only through ProgramState::apply (or useFoldedProgram), blended
+  // opaque, source-over or additive: a picture can be folded over it (see
+  // Renderer::foldOverSince). Off by default.
+  void setTakesFolds(bool on) { takesFolds_ = on; }
+  bool takesFolds() const { return takesFolds_; }
+
+ private:
+  bool takesFolds_ = false;
 };
 
 }  // namespace qe

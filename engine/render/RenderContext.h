@@ -5,6 +5,7 @@
 // to the renderer's interface causes.
 namespace qe {
 
+class GLProgram;
 class RenderBackend;
 class RenderState;
 
@@ -12,5 +13,10 @@ class RenderState;
 RenderBackend* currentBackend();
 // The renderer's state cache.
 RenderState& currentRenderState();
+// The program to draw the command being executed with: `program` itself, or, when the
+// renderer folds pictures over that command (Renderer::foldOverSince), its folded variant
+// for the blending now set, in use, with the pictures bound (itself, with one error line,
+// when the variant cannot be built).
+GLProgram* useFoldedProgram(GLProgram* program);
 
 }  // namespace qe

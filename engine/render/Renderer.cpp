@@ -370,9 +370,19 @@ bool Renderer::foldOverSince(RenderQueueMark mark, float globalOrder, Texture2D*
   for (size_t i = mark.index; i < q.entries.size(); ++i) {
     const RenderCommand* rc = q.entries[i].cmd;
     if (q.entries[i].z != globalOrder) continue;  // sorted before or after the picture's place
-    if (rc->getType() != RenderCommand::Type::Triangles) return false;
-    const auto& t = static_cast<const TrianglesCommand&>(*rc);
-    if (t.getProgramState() || !overlayModeOf(t.getBlendFunc())) return false;
+    switch (rc->getType()) {
+      case RenderCommand::Type::Triangles: {
+        const auto& t = static_cast<const TrianglesCommand&>(*rc);
+        if (t.getProgramState() || !overlayModeOf(t.getBlendFunc())) return false;
+        break;
+      }
+      case RenderCommand::Type::Mesh:
+        if (!overlayModeOf(static_cast<const MeshCommand&>(*rc).getBlendFunc())) return false;
+        break;
+      case RenderCommand::Type::Custom:
+        if (!static_cast<const CustomCommand&>(*rc).takesFolds()) return false;
+        break;
+    }
   }
   if (q.overlaysOf.size() < q.entries.size()) q.overlaysOf.resize(q.entries.size(), 0);
   const auto bit = uint8_t(1u << q.foldCount);
@@ -472,6 +482,52 @@ GLProgram* Renderer::useOverlayProgram(const Queue& q, size_t index) {
   return program;
 }
 
+GLProgram* useFoldedProgram(GLProgram* program) { return Renderer::getInstance()->foldedProgram(program); }
+
+GLProgram* Renderer::foldedProgram(GLProgram* program) {
+  if (!foldQueue_ || !program) return program;
+  const Queue& q = *foldQueue_;
+  const char mode = state_.isEnabled(Capability::Blend) ? overlayModeOf(state_.blendFactors()) : 'p';
+  const bool two = foldBits_ == 3;
+  GLProgram* folded = mode ? program->foldedVariant(mode, two ? 2 : 1) : nullptr;
+  if (!folded) {
+    static bool told = false;
+    if (!told) log(LogPriority::Error, kTag, "a folded picture cannot be laid over a draw: it stays over the picture");
+    told = true;
+    return program;
+  }
+  folded->use();
+  const Queue::Fold& first = q.folds[foldBits_ == 2 ? 1 : 0];
+  folded->setUniform(folded->getUniformLocation("u_overlayMap0"), UniformType::Vec4, &first.map.x);
+  if (two) folded->setUniform(folded->getUniformLocation("u_overlayMap1"), UniformType::Vec4, &q.folds[1].map.x);
+  // Window pixels to the design plane: the inverse of the plane's projection onto them.
+  const Viewport& vp = state_.viewport();
+  const float* m = viewProjection_.m;  // column-major; the plane's x, y and 1 give clip x, y, w
+  const float hw = float(vp.width) / 2, hh = float(vp.height) / 2;
+  const float cx = float(vp.x) + hw, cy = float(vp.y) + hh;
+  const double a[3][3] = {{hw * m[0] + cx * m[3], hw * m[4] + cx * m[7], hw * m[12] + cx * m[15]},
+                          {hh * m[1] + cy * m[3], hh * m[5] + cy * m[7], hh * m[13] + cy * m[15]},
+                          {m[3], m[7], m[15]}};
+  const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                     a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                     a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  float inv[9] = {};  // column-major, for a mat3 uniform
+  if (det != 0) {
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        // inverse[r][c] = cofactor[c][r] / det
+        const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+        inv[c * 3 + r] = float((a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1]) / det);
+      }
+  }
+  folded->setUniform(folded->getUniformLocation("u_windowToPlane"), UniformType::Mat3, inv);
+  constexpr int kUnit = RenderState::kTextureUnits - 1;
+  first.picture->useNearestSampling(q.gridExact);
+  state_.bindTexture(kUnit, first.picture->getName());
+  folded->setUniformInt(folded->getUniformLocation("u_overlay"), kUnit);
+  return folded;
+}
+
 void Renderer::drawMesh(const MeshCommand& cmd) {
   Mesh* mesh = cmd.getMesh();
   if (!mesh || mesh->getIndexCount() == 0) return;
@@ -492,13 +548,14 @@ void Renderer::drawMesh(const MeshCommand& cmd) {
   GLProgram* program = nullptr;
   state_.bindBuffer(BufferTarget::Array, vbo);
   if (ProgramState* ps = cmd.getProgramState()) {
-    program = ps->getProgram();
-    ps->apply(cmd.getTransform());
+    program = ps->apply(cmd.getTransform());
+    if (!program) return;
   } else {
     const char* key = mesh->hasAttrib(VertexAttribKind::Normal) ? GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE
                                                                  : GLProgram::SHADER_3D_POSITION_TEXTURE;
     program = ProgramCache::getInstance()->getProgram(key);
     if (!program) return;
+    program = useFoldedProgram(program);
     program->use();
     program->setBuiltinUniforms(cmd.getTransform());
   }
@@ -541,6 +598,10 @@ void Renderer::executeQueue(Queue& q) {
     RenderCommand* rc = q.entries[i].cmd;
     ++stats_.commands;
     backend_->commandExecuted(*rc);
+    // Meshes and custom draws take their folds through the program they use.
+    const uint32_t seq = q.entries[i].seq;
+    foldBits_ = seq < q.overlaysOf.size() ? q.overlaysOf[seq] : 0;
+    foldQueue_ = foldBits_ ? &q : nullptr;
     switch (rc->getType()) {
       case RenderCommand::Type::Triangles:
         if (q.batchOf[i] >= 0) drawBatch(q, size_t(q.batchOf[i]));
@@ -554,6 +615,8 @@ void Renderer::executeQueue(Queue& q) {
         break;
       }
     }
+    foldQueue_ = nullptr;
+    foldBits_ = 0;
   }
 }
 

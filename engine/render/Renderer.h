@@ -74,11 +74,13 @@ class Renderer {
   // the picture's layer, where its own pass would have gone, asks foldOverSince to lay the
   // picture over every command of its global order submitted since: each then draws as
   // the picture over it, exactly as the pass would have covered it, so whatever was drawn
-  // in between (turrets, trails) stays under the picture. Refused, changing nothing, when
-  // one of them cannot take it (not 2D triangles with the built-in program, or blended
-  // other than opaque, source-over or additive), when the mark is of another queue, or
-  // when two pictures are already folded or another picture is; the layer then draws
-  // itself. The picture is premultiplied (or opaque), unturned and unscaled, with its
+  // in between (turrets, trails, models, outlines) stays under the picture: 2D triangles
+  // through overlay programs, meshes and custom draws through their programs' folded
+  // variants (useFoldedProgram, found by the fragment's window position). Refused,
+  // changing nothing, when one of them cannot take it (2D triangles with a program of
+  // their own, a custom command that does not take folds, or a blending other than
+  // opaque, source-over or additive), when the mark is of another queue, or when two
+  // pictures are already folded or another picture is; the layer then draws itself. The picture is premultiplied (or opaque), unturned and unscaled, with its
   // bottom-left corner at `corner` in world space.
   RenderQueueMark getQueueMark() const;
   bool foldOverSince(RenderQueueMark mark, float globalOrder, Texture2D* picture, Vec2 corner, Size size);
@@ -121,6 +123,8 @@ class Renderer {
   void prepareBatches(Queue& q);
   void drawBatch(Queue& q, size_t batch);
   GLProgram* useOverlayProgram(const Queue& q, size_t batch);
+  friend GLProgram* useFoldedProgram(GLProgram* program);
+  GLProgram* foldedProgram(GLProgram* program);
   void drawMesh(const MeshCommand& cmd);
   void releaseGpuObjects();
 
@@ -138,6 +142,8 @@ class Renderer {
   uint32_t streamVbo_ = 0, streamIbo_ = 0;
   RefPtr<Texture2D> white_;
   bool inFrame_ = false;
+  const Queue* foldQueue_ = nullptr;  // while a mesh or custom command with folds runs
+  uint8_t foldBits_ = 0;
 };
 
 }  // namespace qe

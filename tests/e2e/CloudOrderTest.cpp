@@ -1,5 +1,6 @@
 // The clouds folded into the ground's draws keep the order of their own passes: the
-// turrets on the ground and the craft's trails stay under them. The real game against a
+// turrets on the ground, the craft's trails and whatever else came before a cloud map
+// (the outlines of craft and coins) stay under them. The real game against a
 // copy of its assets whose cloud map has one more (empty) layer, which cannot fold.
 #include <gtest/gtest.h>
 
@@ -115,7 +116,10 @@ TEST(CloudOrderTest, TurretsAndTrailsStayUnderTheFoldedClouds) {
     Seen f, o;
     look(folded.result.dumps[size_t(i)]["scene"], 0, 0, f);
     look(own.result.dumps[size_t(i)]["scene"], 0, 0, o);
-    EXPECT_GT(f.folded, 0) << "the clouds fold with the real assets";
+    // Every cloud map folds with the real assets, even over the outlines of the craft and
+    // coins added before the newest one (at 1020: under it, as they are in its own pass).
+    EXPECT_GT(f.folded, 0);
+    EXPECT_EQ(f.folded, f.clouds);
     EXPECT_EQ(o.folded, 0);
     EXPECT_GT(o.clouds, 0);
     if (i == 0) {

@@ -6,6 +6,7 @@
 #include "TestLocales.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/TMXTiledMap.h"
+#include "engine/3d/Sprite3D.h"
 #include "engine/render/Renderer.h"
 
 using namespace qe;
@@ -201,7 +202,7 @@ int worstDifference(const PixelBuffer& a, const PixelBuffer& b) {
 
 // Folded into the draws of the ground, of its decor and of what stands between them and
 // the clouds (a premultiplied sprite, a tinted translucent one, a straight-alpha one, an
-// additive one: a turret, a trail), two copies of the clouds (the second overlapping the
+// additive one: a turret, a trail; and a model), two copies of the clouds (the second overlapping the
 // first) look as they do drawn as passes of their own, on the design frame (snapped,
 // nearest) and at a fractional place; a sprite added after the clouds stays over them. A
 // tinted ground still folds; a command between that cannot take the clouds makes them
@@ -232,6 +233,13 @@ TEST_F(TMXTiledMapTest_Gl, FoldedCloudsLookAsTheirOwnPassesDid) {
   between[3]->setColor(Color3B(0, 0, 80));
   between[3]->setOpacity(90);
   for (size_t i = 1; i < 4; ++i) scene()->addChild(between[i]);
+  // A model at the same global order: its own program, folded by the fragment's place.
+  write("quad.obj", "v 0 0 0\nv 30 0 0\nv 30 30 0\nv 0 30 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
+                    "f 1/1/1 2/2/1 3/3/1 4/4/1\n");
+  Sprite3D* model = Sprite3D::create("quad.obj", "mark.png");
+  ASSERT_NE(model, nullptr) << log.all();
+  model->setPosition(Vec2(62, 44));
+  scene()->addChild(model);
   scene()->addChild(a);
   scene()->addChild(b);
   Sprite* over = Sprite::create("mark.png");
