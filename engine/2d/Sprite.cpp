@@ -142,7 +142,7 @@ void Sprite::setSpriteFrame(const std::string& name) {
 }
 
 SpriteFrame* Sprite::getSpriteFrame() const {
-  if (!texture_) return nullptr;
+  if (!texture_ && frameName_.empty()) return nullptr;  // an atlas frame without its page is still a frame
   SpriteFrame* f = SpriteFrame::create(texture_.get(), rect_, rotated_, frameOffset_, untrimmed_);
   if (f) f->setName(frameName_);
   return f;

@@ -31,7 +31,6 @@ SpriteFrame* SpriteFrame::create(const std::string& textureFile, const Rect& rec
 
 bool SpriteFrame::init(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
                        const Size& originalSize) {
-  if (!texture) return false;
   texture_ = texture;
   rect_ = rect;
   rotated_ = rotated;
@@ -79,12 +78,22 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
     }
     pageName = FileUtils::directoryOf(plist) + tex;
   }
+  // Without its page the atlas still says what each frame is: the frames come without a
+  // picture, so what is built from them keeps its size and its part in the game and draws
+  // nothing. Their bounds are then checked against the page size the metadata gives, if any.
   Texture2D* texture = TextureCache::getInstance()->addImage(pageName);
-  if (!texture) {
-    logOnce(LogPriority::Error, kTag, "%s: page image '%s' cannot be loaded", plist.c_str(), pageName.c_str());
-    return false;
+  float texW = 0, texH = 0;
+  if (texture) {
+    texW = float(texture->getPixelsWide());
+    texH = float(texture->getPixelsHigh());
+  } else {
+    logOnce(LogPriority::Error, kTag, "%s: page image '%s' cannot be loaded: its frames have no picture",
+            plist.c_str(), pageName.c_str());
+    const ValueMap& meta = valueAt(root, atlas::kMetadata).asValueMap();
+    texW = valueAt(meta, atlas::kWidth).asFloat();
+    texH = valueAt(meta, atlas::kHeight).asFloat();
   }
-  const float texW = float(texture->getPixelsWide()), texH = float(texture->getPixelsHigh());
+  const bool pageKnown = texW > 0 && texH > 0;
 
   // Check every frame before adding any, so a damaged atlas adds nothing.
   std::vector<std::pair<std::string, RefPtr<SpriteFrame>>> parsed;
@@ -105,7 +114,7 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
     float areaW = rotated ? rect.size.height : rect.size.width;
     float areaH = rotated ? rect.size.width : rect.size.height;
     if (!(rect.size.width > 0 && rect.size.height > 0 && rect.origin.x >= 0 && rect.origin.y >= 0 &&
-          rect.origin.x + areaW <= texW && rect.origin.y + areaH <= texH)) {
+          (!pageKnown || (rect.origin.x + areaW <= texW && rect.origin.y + areaH <= texH)))) {
       logOnce(LogPriority::Error, kTag, "%s: frame '%s' lies outside its %gx%g page", plist.c_str(), name.c_str(),
               texW, texH);
       return false;

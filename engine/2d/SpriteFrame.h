@@ -18,6 +18,8 @@ class SpriteFrame : public Ref {
   // rotated: the pixels are stored turned 90 degrees clockwise (page area rect.h x rect.w).
   // offset: of the stored rect's centre from the untrimmed picture's centre (y up).
   // originalSize: the untrimmed picture's size, which becomes a sprite's content size.
+  // texture may be null: a frame of an atlas whose page could not be loaded keeps its
+  // rectangle and sizes, and what shows it draws nothing.
   static SpriteFrame* create(Texture2D* texture, const Rect& rect, bool rotated = false,
                              const Vec2& offset = Vec2(), const Size& originalSize = Size());
   // A whole-texture frame from a file (through the texture cache); null when it cannot load.
@@ -50,8 +52,10 @@ class SpriteFrameCache {
   static void destroyInstance();
 
   // Adds every frame of an atlas. The page image is the atlas's metadata texture,
-  // relative to the .plist. Returns false (and logs the file and the reason, once) when
-  // the atlas or its page cannot be read; a file already added is not read again.
+  // relative to the .plist. Returns false and adds nothing (and logs the file and the
+  // reason, once) when the atlas itself cannot be read or is damaged. A page image that
+  // cannot be loaded costs only the pictures: the frames are added without a texture (and
+  // the page is named once). A file already added is not read again.
   bool addSpriteFramesWithFile(const std::string& plist);
   // Same, with the page image given explicitly.
   bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);

@@ -99,7 +99,7 @@ bool TMXLayer::init(const TMXMapInfo& map, const TMXLayerInfo& layer, const std:
       // Cells are bottom-aligned: a taller tile reaches up into the rows above.
       quad::setRect(q, col * tileSize_.width + layer.offset.x, (height_ - 1 - row) * tileSize_.height - layer.offset.y,
                     set.tileSize.width, set.tileSize.height);
-      quad::setTexCoords(q, set.rectForGid(gid), float(tex->getPixelsWide()), float(tex->getPixelsHigh()), false);
+      if (tex) quad::setTexCoords(q, set.rectForGid(gid), float(tex->getPixelsWide()), float(tex->getPixelsHigh()), false);
       if (raw & kTMXFlipDiagonal) std::swap(q.tr.texCoords, q.bl.texCoords);
       if (raw & kTMXFlipHorizontal) {
         std::swap(q.tl.texCoords, q.tr.texCoords);
@@ -310,14 +310,14 @@ bool TMXTiledMap::init(const std::string& tmxFile) {
   }
   const TMXMapInfo& map = *parsed.map;
 
+  // A tileset whose picture cannot be loaded costs only its look: its tiles, layers, objects
+  // and properties are all there, and its tiles draw nothing.
   std::vector<Texture2D*> textures;
   for (const auto& ts : map.tilesets) {
     Texture2D* tex = TextureCache::getInstance()->addImage(dir + ts.imageSource);
-    if (!tex) {
-      log(LogPriority::Error, kTag, "%s: image '%s' of tileset '%s' cannot be loaded", tmxFile.c_str(),
-          (dir + ts.imageSource).c_str(), ts.name.c_str());
-      return false;
-    }
+    if (!tex)
+      logOnce(LogPriority::Error, kTag, "%s: image '%s' of tileset '%s' cannot be loaded: its tiles draw nothing",
+              tmxFile.c_str(), (dir + ts.imageSource).c_str(), ts.name.c_str());
     textures.push_back(tex);
   }
 

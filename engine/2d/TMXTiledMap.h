@@ -51,7 +51,8 @@ class TMXObjectGroup : public Ref {
 
 class TMXLayer : public Node {
  public:
-  // Built by TMXTiledMap; textures[i] belongs to map.tilesets[i].
+  // Built by TMXTiledMap; textures[i] belongs to map.tilesets[i] (null when its picture
+  // could not be loaded: those tiles are kept and draw nothing).
   static TMXLayer* create(const TMXMapInfo& map, const TMXLayerInfo& layer, const std::vector<Texture2D*>& textures);
   TMXLayer() = default;
   using Node::init;  // keep the base's init visible beside this overload
@@ -125,8 +126,9 @@ class TMXLayer : public Node {
 
 class TMXTiledMap : public Node {
  public:
-  // Null (and a log line naming the file and the reason) when the map, an external
-  // tileset or a tileset image cannot be read.
+  // Null (and a log line naming the file and the reason) when the map or an external
+  // tileset cannot be read. A tileset image that cannot be loaded is named once and costs
+  // only the picture: the map, its layers and objects are whole, those tiles draw nothing.
   static TMXTiledMap* create(const std::string& tmxFile);
   TMXTiledMap() = default;
   using Node::init;  // keep the base's init visible beside this overload

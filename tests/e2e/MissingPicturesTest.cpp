@@ -179,20 +179,29 @@ const std::vector<Walk>& walks() {
          EXPECT_TRUE(shows(d[1], "HelloWorld"));
        },
        kLevelPictures},
-      {"result: the score comes, the button leads to the main menu", {"--start", "GameWin"}, "120 press backtomenu\n",
-       "100,300",
+      // The title and both buttons are frames of the atlas page LPlist.png: without it they
+      // stay, unseen, where they are tapped.
+      {"result: the score and title come, the button leads to the main menu", {"--start", "GameWin"},
+       "120 press backtomenu\n", "100,300",
        [](const std::vector<json>& d) {
          EXPECT_TRUE(shows(d[0], "GameWin"));
-         EXPECT_NE(findNode(d[0]["scene"], "score"), nullptr);
+         for (const char* node : {"score", "title", "backtomenu", "playagain"})
+           EXPECT_NE(findNode(d[0]["scene"], node), nullptr) << node;
          EXPECT_TRUE(shows(d[1], "HelloWorld"));
        },
-       {"res/bgmuohu_menu.jpg"}},
-      {"battle: the pause button pauses it", {"--start", "MainScen"}, "60 press pause\n", "70",
+       {"res/bgmuohu_menu.jpg", "LPlist.png"}},
+      {"result: the other button leads to the level cards", {"--start", "GameWin"}, "120 press playagain\n", "300",
+       [](const std::vector<json>& d) { EXPECT_TRUE(shows(d[0], "LevelScene")); },
+       {"LPlist.png"}},
+      {"battle: the pause button pauses it, the dialog's resumes it", {"--start", "MainScen"},
+       "60 press pause\n80 press resume\n", "70,200",
        [](const std::vector<json>& d) {
          EXPECT_TRUE(shows(d[0], "PauseGameDialogLayer"));
          EXPECT_EQ(d[0]["state"]["engine"]["paused"], true);
+         EXPECT_FALSE(shows(d[1], "PauseGameDialogLayer"));
+         EXPECT_EQ(d[1]["state"]["engine"]["paused"], false);
        },
-       {"pause/pause_button.png", "score_right_top.png"}},
+       {"pause/pause_button.png", "score_right_top.png", "Particle.png", "LPlist.png"}},
   };
   return kWalks;
 }
@@ -299,25 +308,33 @@ class MissingPicturesTest_Battle : public MissingPicturesTest {
   }
 };
 
-TEST_F(MissingPicturesTest_Battle, WithoutTheShotsPictureTheGunsStillFireAndTheBattleEndsAsWithIt) {
-  auto r = battleWithout("bullets.png", kBattleFrames);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  if (const std::string trouble = e2e::invulnerableCraftTrouble(r.dumps); !trouble.empty()) FAIL() << trouble;
-  // The player's shots (type 0) and the turrets' (type 3) exist and fly.
-  std::set<int> kinds;
-  for (const auto& d : r.dumps)
-    for (const auto& b : d["state"]["BulletController"]["bullets"]) kinds.insert(b["type"].get<int>());
-  EXPECT_TRUE(kinds.count(0)) << "no shot of the player's";
-  EXPECT_TRUE(kinds.count(3)) << "no turret's shot";
-  // Won, on the victory screen.
-  ASSERT_FALSE(r.dumps.empty());
-  const json& last = r.dumps.back();
-  const json* title = findNode(last["scene"], "title");
-  ASSERT_NE(title, nullptr) << "no result screen";
-  EXPECT_EQ((*title)["frame"], "guanka.png");
-  EXPECT_EQ(last["settings"]["levelNum"], 1);
-  if (const std::string d = sameBattle(r.dumps, "bullets.png"); !d.empty()) ADD_FAILURE() << d;
-  if (const std::string trouble = reportTrouble(r.err, "bullets.png"); !trouble.empty()) ADD_FAILURE() << trouble;
+// The shots' picture; an atlas page, whose frames give the 2D turrets, the boss's flashes,
+// the explosions, the pickups' bursts and the HUD; a tileset picture of the ground map (the
+// turrets stand on it) or of the clouds (they scroll with it). Each costs only its look: the
+// whole battle plays as with it and ends on its victory screen.
+TEST_F(MissingPicturesTest_Battle, WithoutTheShotsPictureAnAtlasPageOrAMapsPictureTheBattleEndsAsWithIt) {
+  for (const char* file :
+       {"bullets.png", "Particle.png", "LPlist.png", "groundLevel.jpg", "b01.png", "level01_clouds.png"}) {
+    SCOPED_TRACE(file);
+    auto r = battleWithout(file, kBattleFrames);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    if (const std::string trouble = e2e::invulnerableCraftTrouble(r.dumps); !trouble.empty()) FAIL() << trouble;
+    // The player's shots (type 0) and the turrets' (type 3) exist and fly.
+    std::set<int> kinds;
+    for (const auto& d : r.dumps)
+      for (const auto& b : d["state"]["BulletController"]["bullets"]) kinds.insert(b["type"].get<int>());
+    EXPECT_TRUE(kinds.count(0)) << "no shot of the player's";
+    EXPECT_TRUE(kinds.count(3)) << "no turret's shot";
+    // Won, on the victory screen.
+    ASSERT_FALSE(r.dumps.empty());
+    const json& last = r.dumps.back();
+    const json* title = findNode(last["scene"], "title");
+    ASSERT_NE(title, nullptr) << "no result screen";
+    EXPECT_EQ((*title)["frame"], "guanka.png");
+    EXPECT_EQ(last["settings"]["levelNum"], 1);
+    if (const std::string d = sameBattle(r.dumps, file); !d.empty()) ADD_FAILURE() << d;
+    if (const std::string trouble = reportTrouble(r.err, file); !trouble.empty()) ADD_FAILURE() << trouble;
+  }
 }
 
 // Every other picture a battle object is made of: the enemies' shots, the missiles, the

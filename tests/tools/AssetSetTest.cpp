@@ -204,6 +204,7 @@ TEST_F(AssetSetTest, AtlasesHoldEveryFrameTheGameAsksFor) {
     SCOPED_TRACE(f);
     qe::SpriteFrame* sf = cache->getSpriteFrameByName(f);
     ASSERT_NE(sf, nullptr);
+    EXPECT_NE(sf->getTexture(), nullptr);  // its page is there: a missing one would still give the frame
     EXPECT_GT(sf->getRect().size.width, 0);
     EXPECT_GT(sf->getRect().size.height, 0);
   }

@@ -23,10 +23,13 @@ std::string frameEntry(const std::string& name, int x, int y, int w, int h, bool
          std::to_string(h) + "</integer><key>rotated</key>" + (rotated ? "<true/>" : "<false/>") + extra + "</dict>";
 }
 
-std::string atlas(const std::string& frames, const std::string& texture = "page.png") {
+// `size`: the page size the metadata gives ("" for none), as "<key>width</key>...".
+std::string atlas(const std::string& frames, const std::string& texture = "page.png", const std::string& size = "") {
   return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" + frames +
-         "</dict><key>metadata</key><dict><key>texture</key><string>" + texture + "</string></dict></dict></plist>";
+         "</dict><key>metadata</key><dict><key>texture</key><string>" + texture + "</string>" + size +
+         "</dict></dict></plist>";
 }
+const std::string kPage32x16 = "<key>width</key><integer>32</integer><key>height</key><integer>16</integer>";
 
 template <class Base>
 class AtlasFixture : public Base {
@@ -89,7 +92,8 @@ TEST_F(SpriteTest, DamagedAtlasesAddNothingAndSayWhy) {
       {atlas(frameEntry("a.png", 30, 0, 8, 8)), "lies outside"},
       {atlas(frameEntry("a.png", 20, 0, 8, 16, true)), "lies outside"},  // turned, it is 16 wide: past x 32
       {atlas("<key>a.png</key><dict><key>x</key><integer>0</integer></dict>"), "has no 'y'"},
-      {atlas(frameEntry("a.png", 0, 0, 8, 8), "nothere.png"), "nothere.png"},
+      // Without its page, a frame is still checked against the page size the metadata gives.
+      {atlas(frameEntry("a.png", 30, 0, 8, 8), "nothere.png", kPage32x16), "lies outside"},
   };
   auto* cache = SpriteFrameCache::getInstance();
   const size_t before = cache->getFrameCount();
@@ -104,6 +108,60 @@ TEST_F(SpriteTest, DamagedAtlasesAddNothingAndSayWhy) {
   }
   EXPECT_EQ(cache->getFrameCount(), before);
   EXPECT_FALSE(cache->hasSpriteFrame("a.png"));
+}
+
+// A page that cannot be loaded costs the pictures only: every frame is there with its
+// rectangle, turn, offset and untrimmed size, a sprite of it has the size it would have and
+// draws nothing, and the page is named once however often the atlas is asked for.
+TEST_F(SpriteTest, AnAtlasWithoutItsPageKeepsItsFramesWithoutPictures) {
+  const std::string frames = frameEntry("lost_plain.png", 0, 0, 8, 16) + frameEntry("lost_turned.png", 8, 0, 8, 16, true) +
+                             frameEntry("lost_trimmed.png", 0, 0, 8, 16, false,
+                                        "<key>offsetX</key><integer>2</integer><key>offsetY</key><integer>-1"
+                                        "</integer><key>sourceW</key><integer>20</integer><key>sourceH</key>"
+                                        "<integer>30</integer>");
+  write("lost.plist", atlas(frames, "lost.png", kPage32x16));
+  write("lost_nosize.plist", atlas(frames, "lost_nosize.png"));  // no page size to check against
+  auto* cache = SpriteFrameCache::getInstance();
+  for (const char* file : {"lost.plist", "lost_nosize.plist", "lost.plist"}) {
+    SCOPED_TRACE(file);
+    EXPECT_TRUE(cache->addSpriteFramesWithFile(file)) << log.all();
+    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded(file));
+  }
+  for (const char* page : {"lost.png", "lost_nosize.png"}) {
+    int lines = 0;
+    for (const auto& l : log.lines) lines += l.find("SpriteFrameCache") != std::string::npos && l.find(page) != std::string::npos;
+    EXPECT_EQ(lines, 1) << page << "\n" << log.all();
+  }
+
+  // Each frame as the page's own would be, without a texture.
+  for (const char* name : {"plain.png", "turned.png", "trimmed.png"}) {
+    SCOPED_TRACE(name);
+    SpriteFrame* with = cache->getSpriteFrameByName(name);
+    SpriteFrame* without = cache->getSpriteFrameByName(std::string("lost_") + name);
+    ASSERT_NE(without, nullptr);
+    EXPECT_EQ(without->getTexture(), nullptr);
+    EXPECT_EQ(without->getRect(), with->getRect());
+    EXPECT_EQ(without->isRotated(), with->isRotated());
+    EXPECT_EQ(without->getOffset(), with->getOffset());
+    EXPECT_EQ(without->getOriginalSize(), with->getOriginalSize());
+  }
+
+  // The sprite keeps its size, its quad's place and its frame's name; it submits nothing.
+  RefPtr<Sprite> seen = Sprite::createWithSpriteFrameName("trimmed.png");  // kept over the first frame
+  Sprite* unseen = Sprite::createWithSpriteFrameName("lost_trimmed.png");
+  ASSERT_NE(unseen, nullptr);
+  EXPECT_EQ(unseen->getContentSize(), Size(20, 30));
+  EXPECT_EQ(unseen->getQuad().bl.vertices, seen->getQuad().bl.vertices);
+  EXPECT_EQ(unseen->getQuad().tr.vertices, seen->getQuad().tr.vertices);
+  EXPECT_NE(dump(unseen).find("\"frame\":\"lost_trimmed.png\""), std::string::npos) << dump(unseen);
+  ASSERT_NE(unseen->getSpriteFrame(), nullptr);
+  EXPECT_EQ(unseen->getSpriteFrame()->getName(), "lost_trimmed.png");
+  scene()->addChild(unseen);
+  step(1);
+  EXPECT_TRUE(null->draws().empty());
+  scene()->addChild(seen.get());
+  step(1);
+  EXPECT_EQ(null->draws().size(), 1u);
 }
 
 TEST_F(SpriteTest_Gl, FramesShowTheirPictureUprightWithAnchorRotationAndScale) {

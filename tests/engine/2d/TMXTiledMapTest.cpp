@@ -127,15 +127,73 @@ TEST_F(TMXTiledMapTest, DrawsOnlyTheRowsOnScreenInOneOpaqueBatch) {
 }
 
 TEST_F(TMXTiledMapTest, MapsThatCannotBeBuiltAreNullAndLogged) {
-  write("noimage.tmx", tallMap(2, 2).replace(tallMap(2, 2).find("sea.png"), 7, "lost.png"));
   write("damaged.tmx", "<map orientation=\"orthogonal\" width=\"2\"");
-  const std::pair<const char*, const char*> cases[] = {
-      {"noimage.tmx", "lost.png"}, {"damaged.tmx", "XML error"}, {"absent.tmx", "absent.tmx"}};
+  const std::pair<const char*, const char*> cases[] = {{"damaged.tmx", "XML error"}, {"absent.tmx", "absent.tmx"}};
   for (const auto& [file, reason] : cases) {
     log.lines.clear();
     EXPECT_EQ(TMXTiledMap::create(file), nullptr) << file;
     EXPECT_TRUE(log.contains(file, reason)) << log.all();
   }
+}
+
+// A tileset picture that cannot be loaded costs its look only: the map is built whole (its
+// sizes, properties, every layer's tiles, the objects the battle places its turrets by), its
+// tiles submit nothing, and the picture is named once however often the map is built.
+TEST_F(TMXTiledMapTest, AMapWithoutItsTilesetPictureIsWholeAndDrawsNothingOfIt) {
+  RefPtr<TMXTiledMap> with = TMXTiledMap::create("ground.tmx");
+  ASSERT_NE(with, nullptr) << log.all();
+  std::filesystem::remove(dir.file("ground_tiles.png"));
+  TextureCache::getInstance()->removeTextureForKey("ground_tiles.png");
+  for (int build = 0; build < 2; ++build) {
+    RefPtr<TMXTiledMap> without = TMXTiledMap::create("ground.tmx");
+    ASSERT_NE(without, nullptr) << log.all();
+    EXPECT_EQ(without->getMapSize(), with->getMapSize());
+    EXPECT_EQ(without->getTileSize(), with->getTileSize());
+    EXPECT_EQ(without->getContentSize(), with->getContentSize());
+    EXPECT_EQ(without->getProperties(), with->getProperties());
+    ASSERT_EQ(without->getLayerCount(), with->getLayerCount());
+    for (const char* name : {"floor"}) {
+      SCOPED_TRACE(name);
+      TMXLayer *a = with->getLayer(name), *b = without->getLayer(name);
+      ASSERT_NE(a, nullptr);
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->getTileQuadCount(), a->getTileQuadCount());
+      for (int row = 0; row < 6; ++row)
+        for (int col = 0; col < 4; ++col)
+          EXPECT_EQ(b->getTileGIDWithFlagsAt(Vec2(float(col), float(row))),
+                    a->getTileGIDWithFlagsAt(Vec2(float(col), float(row))));
+    }
+    ASSERT_EQ(without->getObjectGroups().size(), with->getObjectGroups().size());
+    EXPECT_EQ(without->getObjectGroup("enemy")->getObjects(), with->getObjectGroup("enemy")->getObjects());
+    EXPECT_EQ(dump(without.get()), dump(with.get()));
+  }
+  int lines = 0;
+  for (const auto& l : log.lines) lines += l.find("ground_tiles.png") != std::string::npos;
+  EXPECT_EQ(lines, 2) << log.all();  // the texture cache's and the map's, once each
+  EXPECT_TRUE(log.contains("ground.tmx")) << log.all();
+
+  // Drawn on screen, a map of one missing tileset submits nothing; the other tileset of a
+  // map still draws.
+  write("noimage.tmx", tallMap(2, 2).replace(tallMap(2, 2).find("sea.png"), 7, "lost.png"));
+  TMXTiledMap* unseen = TMXTiledMap::create("noimage.tmx");
+  ASSERT_NE(unseen, nullptr) << log.all();
+  EXPECT_EQ(unseen->getLayer("water")->getTileQuadCount(), 4u);
+  scene()->addChild(unseen);
+  step(1);
+  EXPECT_TRUE(null->draws().empty());
+  EXPECT_EQ(unseen->getLayer("water")->getDrawnTileCount(), 0u);
+  write("half.tmx", "<map orientation=\"orthogonal\" width=\"2\" height=\"1\" tilewidth=\"32\" tileheight=\"32\">"
+                    "<tileset firstgid=\"1\" name=\"sea\" tilewidth=\"32\" tileheight=\"32\"><image source=\"sea.png\" "
+                    "width=\"32\" height=\"32\"/></tileset>"
+                    "<tileset firstgid=\"2\" name=\"lost\" tilewidth=\"32\" tileheight=\"32\"><image source=\"lost.png\" "
+                    "width=\"32\" height=\"32\"/></tileset>"
+                    "<layer name=\"water\" width=\"2\" height=\"1\"><data encoding=\"csv\">1,2</data></layer></map>");
+  TMXTiledMap* half = TMXTiledMap::create("half.tmx");
+  ASSERT_NE(half, nullptr) << log.all();
+  scene()->addChild(half);
+  step(1);
+  EXPECT_EQ(null->draws().size(), 1u);
+  EXPECT_EQ(half->getLayer("water")->getDrawnTileCount(), 1u);
 }
 
 }  // namespace
