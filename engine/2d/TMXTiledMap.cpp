@@ -114,6 +114,7 @@ bool TMXLayer::init(const TMXMapInfo& map, const TMXLayerInfo& layer, const std:
     }
   }
   for (auto& b : batches_) b.rowStart[size_t(height_)] = uint32_t(b.quads.size());
+  allPictures_ = std::all_of(textures.begin(), textures.end(), [](const Texture2D* t) { return t != nullptr; });
 
   // One picture sliced into tiles, each in its own place: it can be drawn as the picture.
   picture_ = map.tilesets.size() == 1 && textures[0] && layer.offset == Vec2() &&
@@ -147,7 +148,9 @@ void TMXLayer::setOverlays(std::span<TMXLayer* const> layers) {
   TMXLayer* chosen[2] = {};
   size_t count = 0;
   for (TMXLayer* l : layers) {
-    if (count == 2) break;
+    // An overlay is laid over what the map's layers draw, so it would be missing where the
+    // tiles of a tileset without its picture draw nothing: then it draws its own pass.
+    if (count == 2 || !allPictures_) break;
     // One picture for both: the pass samples one overlay texture.
     Texture2D* picture = l && l != this ? l->getPicture() : nullptr;
     if (picture && (picture->hasPremultipliedAlpha() || !picture->hasAlpha()) &&

@@ -117,6 +117,7 @@ class TMXLayer : public Node {
   uint8_t layerAlpha_ = 255;
   uint32_t drawnTiles_ = 0;
   bool picture_ = false;  // one tileset image laid out tile by tile: see setOverlays
+  bool allPictures_ = true;  // every tileset of the map has its picture
   bool folded_ = false;
   std::vector<RefPtr<TMXLayer>> overlays_;
   RenderQueueMark foldMark_;   // where this layer's last draw began, for its overlays

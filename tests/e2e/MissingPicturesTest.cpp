@@ -229,7 +229,8 @@ TEST_F(MissingPicturesTest, EveryScreenOpensAndItsButtonsWorkWithoutAnyOneOfItsP
 // --- A battle ----------------------------------------------------------------------------
 
 // The fields that say which picture a node shows, dropped where they name the missing file
-// or nothing: all a missing picture may change.
+// or nothing, and the cloud layers' "folded" (whether their picture is laid over the ground's
+// pass, which takes a picture): all a missing picture may change.
 void maskPicture(json& j, const std::string& file) {
   if (j.is_array()) {
     for (auto& e : j) maskPicture(e, file);
@@ -239,7 +240,9 @@ void maskPicture(json& j, const std::string& file) {
   for (auto it = j.begin(); it != j.end();) {
     const bool picture = it.key() == "file" || it.key() == "frame" || it.key() == "charMap" ||
                          it.key() == "texture" || it.key() == "normal";
-    if (picture && it->is_string() && (it->get<std::string>().empty() || it->get<std::string>().find(file) != std::string::npos)) {
+    if (it.key() == "folded" && it->is_boolean()) {
+      it = j.erase(it);
+    } else if (picture && it->is_string() && (it->get<std::string>().empty() || it->get<std::string>().find(file) != std::string::npos)) {
       it = j.erase(it);
     } else {
       maskPicture(*it, file);
@@ -313,8 +316,13 @@ class MissingPicturesTest_Battle : public MissingPicturesTest {
 // turrets stand on it) or of the clouds (they scroll with it). Each costs only its look: the
 // whole battle plays as with it and ends on its victory screen.
 TEST_F(MissingPicturesTest_Battle, WithoutTheShotsPictureAnAtlasPageOrAMapsPictureTheBattleEndsAsWithIt) {
-  for (const char* file :
-       {"bullets.png", "Particle.png", "LPlist.png", "groundLevel.jpg", "b01.png", "level01_clouds.png"}) {
+  std::vector<const char*> files = {"bullets.png",     "Particle.png", "LPlist.png",
+                                    "groundLevel.jpg", "b01.png",      "level01_clouds.png"};
+#ifdef QARVO_SANITIZE
+  // One of each kind for the slow sanitizer build: the others take the same paths.
+  files = {"bullets.png", "Particle.png", "groundLevel.jpg"};
+#endif
+  for (const char* file : files) {
     SCOPED_TRACE(file);
     auto r = battleWithout(file, kBattleFrames);
     ASSERT_EQ(r.exitCode, 0) << r.err;

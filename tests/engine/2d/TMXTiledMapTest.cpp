@@ -194,6 +194,23 @@ TEST_F(TMXTiledMapTest, AMapWithoutItsTilesetPictureIsWholeAndDrawsNothingOfIt) 
   step(1);
   EXPECT_EQ(null->draws().size(), 1u);
   EXPECT_EQ(half->getLayer("water")->getDrawnTileCount(), 1u);
+
+  // A layer folded over a map is laid over what the map draws: over one with holes it would
+  // be missing there, so no layer of such a map takes it and it draws its own pass.
+  write("deck.tmx", tallMap(1, 1));  // one tile of one picture: a layer that can fold
+  TMXTiledMap* deck = TMXTiledMap::create("deck.tmx");
+  ASSERT_NE(deck, nullptr);
+  TMXLayer* const over[] = {deck->getLayer("water")};
+  ASSERT_NE(over[0]->getPicture(), nullptr);
+  write("whole.tmx", tallMap(2, 2));
+  TMXTiledMap* whole = TMXTiledMap::create("whole.tmx");
+  ASSERT_NE(whole, nullptr);
+  whole->getLayer("water")->setOverlays(over);
+  EXPECT_EQ(whole->getLayer("water")->getOverlays().size(), 1u);
+  for (TMXTiledMap* holed : {unseen, half}) {
+    holed->getLayer("water")->setOverlays(over);
+    EXPECT_TRUE(holed->getLayer("water")->getOverlays().empty());
+  }
 }
 
 }  // namespace
