@@ -2,9 +2,9 @@
 // The window's frame clock without vsync. Each swap is due one interval after the previous
 // swap was due, not one interval after the previous frame happened to end: waits measured
 // from a frame's own end pile up its lateness and the truncation of the sleep, and the
-// display got long and short frames by turns. A swap that comes up to 2 ms late keeps the
-// rhythm (the next one is due that much sooner); later than that (a busy frame, a stall) the
-// rhythm starts again from then instead of racing to catch up.
+// display got long and short frames by turns. A swap that comes late is made up by the next
+// ones, each at most 2 ms sooner, so the rate holds without a burst of short frames; a frame
+// more than an interval late (a stall) starts the rhythm again instead of racing to catch up.
 //
 // A frame's work varies (a busier battle, the decoder's upload), so the picture is finished
 // first and the swap waits for its due time; the frame starts a lead before that time, the
@@ -21,12 +21,14 @@ class FramePacer {
  public:
   // Called as a swap is made at `now`: when the next swap is due.
   double next(double now, double interval) {
-    if (due_ < 0 || interval != interval_) due_ = now;  // the first frame, or a new rate
+    if (grid_ < 0 || interval != interval_) grid_ = now;  // the first frame, or a new rate
     interval_ = interval;
-    due_ += interval;
-    // A swap a little late keeps the rhythm; one later than that starts it again from now, or
-    // the frames after it would come in a burst of short intervals to catch up.
-    if (due_ < now + interval - kKeepLate || due_ > now + interval) due_ = now + interval;
+    grid_ += interval;
+    // More than a frame behind (a stall), or ahead of the clock: the rhythm starts again.
+    if (grid_ < now || grid_ > now + interval) grid_ = now + interval;
+    // Behind the rhythm by less than that, the next swaps make it up, at most kCatchUp each,
+    // so a late frame is not followed by a burst of short ones.
+    due_ = std::max(grid_, now + interval - kCatchUp);
     return due_;
   }
   // When the coming swap is due (negative before the first swap).
@@ -44,7 +46,7 @@ class FramePacer {
     return std::min(longest + kLeadMargin, interval_);
   }
   static constexpr double kLeadMargin = 0.0015;
-  static constexpr double kKeepLate = 0.002;
+  static constexpr double kCatchUp = 0.002;
 
   // Seconds a logic step of `step` owes for `elapsed` seconds of clock since the last
   // display frame: exactly one step when the frame took one step's time give or take the
@@ -57,7 +59,8 @@ class FramePacer {
   static constexpr double kSnap = 0.00025;
 
  private:
-  double due_ = -1;
+  double grid_ = -1;  // where the rhythm says the next swap belongs
+  double due_ = -1;   // when it is due: the grid, or later while a late swap is made up
   double interval_ = 0;
   std::array<double, 32> work_{};  // the last frames' work, a ring
   size_t count_ = 0;

@@ -500,8 +500,9 @@ bool WindowRun::stepFrame(bool drawing, double frameStart) {
   if (drawing && !o_.dtSet) {
     owed_ = std::min(owed_ + FramePacer::snapToStep(elapsed, step), kMaxStepsPerDraw * step);
     // The first display frame runs the first step: the scene only enters in a step, and
-    // before it there is nothing to show.
-    steps = frame_ == 0 ? 1 : static_cast<int>(owed_ / step);
+    // before it there is nothing to show. A hair short of a whole step (the sums of a paced
+    // rhythm that made up a late frame) owes the step.
+    steps = frame_ == 0 ? 1 : static_cast<int>((owed_ + FramePacer::kSnap) / step);
     owed_ = std::max(0.0, owed_ - steps * step);
   } else {
     owed_ = 0;

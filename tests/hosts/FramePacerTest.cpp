@@ -35,7 +35,7 @@ std::vector<double> intervals(const std::vector<double>& t) {
 }
 }  // namespace
 
-TEST(FramePacerTest, SwapsComeOnAnEvenRhythmALittleLateOneIsMadeUpForAndALateOneOrAStallIsNotRaced) {
+TEST(FramePacerTest, SwapsComeOnAnEvenRhythmALateOneIsMadeUpForWithoutABurstAndAStallIsNotRaced) {
   // Uneven work within the lead: every interval is one frame's.
   {
     FramePacer pacer;
@@ -50,12 +50,24 @@ TEST(FramePacerTest, SwapsComeOnAnEvenRhythmALittleLateOneIsMadeUpForAndALateOne
     EXPECT_NEAR(d[3], kInterval - 0.001, 1e-9);
     EXPECT_NEAR(d[4], kInterval, 1e-9);
   }
-  // 5 ms late, or a 100 ms stall: one long interval, then even ones again, no burst of short ones.
-  for (double late : {0.0165, 0.1}) {
+  // 5 ms late: one long interval, then the next ones each at most 2 ms short until the
+  // rhythm is back, not a burst of short ones.
+  {
     FramePacer pacer;
-    const auto d = intervals(swaps({0.010, 0.010, 0.010, late, 0.010, 0.010, 0.010}, pacer));
-    EXPECT_NEAR(d[2], kInterval + late - 0.0115, 1e-9) << late;
-    for (size_t i = 3; i < d.size(); ++i) EXPECT_NEAR(d[i], kInterval, 1e-9) << late << " " << i;
+    const auto d = intervals(swaps({0.010, 0.010, 0.010, 0.0165, 0.010, 0.010, 0.010, 0.010}, pacer));
+    EXPECT_NEAR(d[2], kInterval + 0.005, 1e-9);
+    EXPECT_NEAR(d[3], kInterval - 0.002, 1e-9);
+    EXPECT_NEAR(d[4], kInterval - 0.002, 1e-9);
+    EXPECT_NEAR(d[5], kInterval - 0.001, 1e-9);
+    EXPECT_NEAR(d[6], kInterval, 1e-9);
+  }
+  // A 100 ms stall is not made up: the rhythm starts again from it.
+  {
+    FramePacer pacer;
+    const auto d = intervals(swaps({0.010, 0.010, 0.010, 0.1, 0.010, 0.010}, pacer));
+    EXPECT_NEAR(d[2], kInterval + 0.1 - 0.0115, 1e-9);
+    EXPECT_NEAR(d[3], kInterval, 1e-9);
+    EXPECT_NEAR(d[4], kInterval, 1e-9);
   }
   // A new rate, or a clock that went back, restarts the rhythm.
   FramePacer pacer;
