@@ -68,6 +68,15 @@ first_diff() {
   diff <(cat -n "$1") <(cat -n "$2") | sed -n 's/^[<>] *\([0-9]*\).*/\1/p' | head -n 1 || true
 }
 
+# How far a battle went: the first dump with the boss, the first on a result screen.
+story() {
+  local boss end
+  boss=$(grep -m1 '"type":"Boss"' "$1" | sed -n 's/^{"frame":\([0-9]*\),.*/\1/p')
+  end=$(grep -m1 -o '^{"frame":[0-9]*,.*"type":"\(GameWin\|GameOverLayer\)"' "$1" | sed -n 's/^{"frame":\([0-9]*\),.*"type":"\(GameWin\|GameOverLayer\)"$/\2 at \1/p')
+  [ -n "$boss" ] && boss="boss by frame $boss" || boss="no boss"
+  echo "$boss, ${end:-no result yet}" | sed 's/GameWin/won/; s/GameOverLayer/lost/'
+}
+
 status=0
 refname=$(name_of "$ref")
 printf 'same_battle: %-8s %-5s %-8s %s\n' level seed build result
@@ -75,7 +84,7 @@ for lv in $levels; do for seed in $seeds; do
   name=level$lv-seed$seed
   a=$out/$refname/$name.jsonl
   printf 'same_battle: %-8s %-5s %-8s %s\n' $((lv + 1)) "$seed" "$refname" \
-    "reference: $(wc -l <"$a") dumps to frame $(frame_of "$a" '$'), $(cat "$out/$refname/$name.exit")"
+    "reference: $(wc -l <"$a") dumps to frame $(frame_of "$a" '$'), $(story "$a"), $(cat "$out/$refname/$name.exit")"
   for b in "${builds[@]:1}"; do
     bn=$(name_of "$b")
     c=$out/$bn/$name.jsonl
