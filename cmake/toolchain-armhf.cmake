@@ -5,3 +5,6 @@ set(QARVO_CROSS_TRIPLET arm-linux-gnueabihf)
 set(QARVO_CROSS_PROCESSOR armv7l)
 set(QARVO_CROSS_QEMU /usr/bin/qemu-arm-static)
 include(${CMAKE_CURRENT_LIST_DIR}/CrossDebian.cmake)
+# GCC notes on every std::map of JSON values that their passing changed in GCC 7.1: true,
+# and of no concern to code that GCC 12 builds whole.
+set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)

@@ -7,9 +7,9 @@
 #
 #   scripts/arm.sh arm64|armhf [--battles full|short|none] [--tests all|short] [--build-dir DIR]
 #
-# --tests short leaves out the three longest end-to-end files (whole battles played and
-# drawn: a minute or more each under the emulator), whose code the comparison's battles
-# play anyway: CI's time on two cores (README).
+# --tests short leaves out the end-to-end tests (ctest label e2e: the real game started
+# for each, whole battles played and drawn, up to minutes each under the emulator), whose
+# binary the comparison's battles play anyway: CI's time on two cores (README).
 #
 # Installs what it needs first (the architecture for dpkg, the cross compilers, qemu and the
 # :arm64 or :armhf libraries). The generators are host tools: the asset set is the one the
@@ -37,8 +37,8 @@ esac
 JOBS=${QARVO_JOBS:-$(nproc)}
 build=${build:-build-$arch}
 case $tests in
-  all) long='^$' ;;
-  short) long='^(BattleRunTest|ContextLossTest|DamagedMenuFilesTest)\.' ;;
+  all) select=() ;;
+  short) select=(-LE e2e) ;;
   *) echo "arm.sh: --tests all|short" >&2; exit 2 ;;
 esac
 t0=$SECONDS
@@ -74,7 +74,10 @@ fi
 assets=$PWD/build/assets
 
 t_build=$SECONDS
+# The desktop build's optimisation (-O2, NDEBUG) without its debug information, which
+# would slow every build and link.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-$arch.cmake" -DQARVO_HOST_ASSET_DIR="$assets" \
   -DQARVO_WERROR="${QARVO_WERROR:-ON}" >"$build.configure.log" 2>&1 || {
   cat "$build.configure.log"; exit 1; }
@@ -110,10 +113,10 @@ if [ "$arch" = armhf ]; then
   # but for the one that draws whole battles, far too slow on softpipe, which compares two
   # frames of one renderer and so stays on llvmpipe.
   on_llvmpipe='^ContextLossTest\.'
-  GALLIUM_DRIVER=softpipe run_tests softpipe -E "$on_llvmpipe|$long"
+  GALLIUM_DRIVER=softpipe run_tests softpipe -E "$on_llvmpipe" "${select[@]}"
   [ "$tests" = short ] || GALLIUM_DRIVER=llvmpipe run_tests llvmpipe -R "$on_llvmpipe"
 else
-  run_tests all -E "$long"
+  run_tests all "${select[@]}"
 fi
 echo "arm.sh: $arch ctest: $total tests, $((total - failed - skipped)) passed, $skipped skipped, $failed failed, $((SECONDS - t_test)) s"
 

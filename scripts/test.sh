@@ -70,7 +70,7 @@ stage "Android layout: libmain.so built and launched" android_layout
 
 # The phone's processors: the engine, the game, the host and the tests cross-built for
 # arm64 and 32-bit ARM (warnings as errors), the tests run under qemu-user-static (without
-# the three longest end-to-end files, for CI's time), and the same battles as this build's,
+# the end-to-end ones, for CI's time), and the same battles as this build's,
 # dump for dump (scripts/arm.sh, scripts/same_battle.sh; README, Android).
 stage "ARM: arm64 built, tested under qemu, same battles" ./scripts/arm.sh arm64 --tests short
 stage "ARM: armhf built, tested under qemu, same battles" ./scripts/arm.sh armhf --tests short

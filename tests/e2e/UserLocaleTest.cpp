@@ -15,6 +15,9 @@ using e2e::runHost;
 using e2e::TempDir;
 
 TEST(UserLocaleTest, BattlesAfterTheJavaSideStartsPlayAsInTheCLocale) {
+#ifdef QARVO_NO_JAVA_SIDE
+  GTEST_SKIP() << "no JVM for this processor in this build (cross build: the Java side is absent)";
+#endif
   const test_locales::Made made = test_locales::makeCommaLocales();
   if (!made.missing.empty()) GTEST_SKIP() << made.missing;
   const std::string locpath = made.locpath.empty() ? "" : "LOCPATH=" + e2e::shellQuote(made.locpath) + " ";
