@@ -157,7 +157,7 @@ void Missile::update(float dt) {
   const qe::Vec2 pos = getPosition();
   if (_target) {
     const qe::Vec2 d = pos - _target->getPosition();
-    const float angle = -std::atan2(d.y, d.x) * 57.29578f;
+    const float angle = -d.angle() * 57.29578f;
     const float wanted = angle - 90;
     // Only targets within 70 degrees of straight up are kept; this frame still turns
     // towards the dropped one.
