@@ -50,6 +50,9 @@ TEST(JniTest_NoClassPath, EveryResolutionFailsCleanly) {
 // The JVM sets the process's locale from LANG as it starts; the bridge puts back the one the
 // process had, so numbers elsewhere keep their '.'. A process of its own under ctest.
 TEST(JniTest_Locale, StartingTheJvmLeavesTheProcessLocaleAsItWas) {
+#ifdef QARVO_NO_JAVA_SIDE
+  GTEST_SKIP() << "no JVM for this processor in this build (cross build: the Java side is absent)";
+#endif
   if (vmRunning()) GTEST_SKIP() << "a JVM already runs in this process";
   const test_locales::Made made = test_locales::makeCommaLocales();
   if (!made.missing.empty()) GTEST_SKIP() << made.missing;
