@@ -26,6 +26,8 @@ const char* verbOf(ScriptEvent::Kind k) {
     case ScriptEvent::Kind::Background: return "background";
     case ScriptEvent::Kind::Foreground: return "foreground";
     case ScriptEvent::Kind::App: return "app";
+    case ScriptEvent::Kind::LoadsRecorded: return "loads";
+    case ScriptEvent::Kind::Loaded: return "loaded";
   }
   std::abort();
 }
@@ -76,6 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         again += " " + e.name;
         break;
       case ScriptEvent::Kind::App:
+        if (e.name.empty()) std::abort();
+        again += " " + e.name;
+        break;
+      case ScriptEvent::Kind::LoadsRecorded: again += " recorded"; break;
+      case ScriptEvent::Kind::Loaded:
         if (e.name.empty()) std::abort();
         again += " " + e.name;
         break;
