@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "Host.h"
 #include "Run.h"
@@ -11,6 +14,14 @@
 
 int main(int argc, char** argv) {
   using namespace qarvo_host;
+#if defined(__GLIBC__)
+  // Pictures are decoded into buffers of megabytes and freed once uploaded. glibc raises
+  // its mmap threshold after the first such free, so later ones come from the heap and
+  // stay resident; held at 128 KiB they go back to the system. One arena besides the
+  // main one (the picture worker's) is enough.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_ARENA_MAX, 2);
+#endif
   // Dumps go to stdout and must reach it even when a sanitizer ends the process.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Options opts;

@@ -148,6 +148,10 @@ void storeCoins() {
 void MainScen::onEnter() {
   Layer::onEnter();
   releaseFrontEndTextures();
+  // The screen left behind lets go of its pictures only as this frame ends (a battle
+  // started straight from the main menu still holds the menu's here): a frame later
+  // they go too, so the battle keeps only what it draws.
+  scheduleOnce([](float) { releaseFrontEndTextures(); }, 0, "releaseFrontEndTextures");
 }
 
 void MainScen::onExit() {
