@@ -80,7 +80,7 @@ if [ -x fuzz/run_all.sh ]; then
 fi
 
 stage "sanitizer build" env QARVO_BUILD_DIR=build-asan \
-  QARVO_CMAKE_ARGS="-DQARVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DQARVO_WERROR=ON" ./scripts/setup.sh
+  QARVO_CMAKE_ARGS="-DQARVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DQARVO_WERROR=ON -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON" ./scripts/setup.sh
 if [ -f build-asan/CTestTestfile.cmake ]; then
   stage "ctest (build-asan)" ctest --test-dir build-asan --output-on-failure -j"$JOBS"
   # The window again under the sanitizers: a leak or a memory error fails its exit codes.
