@@ -384,7 +384,10 @@ bool WindowRun::pollEvents() {
 
 void WindowRun::handleWindowEvent(const SDL_WindowEvent& e, bool& quit) {
   switch (e.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED: view_->syncFrameSize(); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      mode_->keepAtLeastMinimum();
+      view_->syncFrameSize();
+      break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED: host_.enterBackground(); break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:

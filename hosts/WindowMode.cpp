@@ -12,9 +12,12 @@ namespace qarvo_host {
 namespace {
 bool isFullscreen(SDL_Window* w) { return (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0; }
 
-// `w` x `h` shrunk, its shape kept, to fit in `area`; a size that fits is left alone.
+// `w` x `h` shrunk, its shape kept, to fit in `area`, then grown to the minimum where the
+// shrink took a side below it (a wide window on a narrow display); a size that fits and is
+// not below the minimum is left alone.
 void fitInto(int& w, int& h, const SDL_Rect& area) {
-  const PixelSize fit = fitWindowSize({w, h}, WindowLimits{area.w, area.h, INT64_MAX});
+  const PixelSize fit = atLeastMinimum(fitWindowSize({w, h}, WindowLimits{area.w, area.h, INT64_MAX}),
+                                       windowMinimum({area.w, area.h}));
   w = fit.width;
   h = fit.height;
 }
@@ -25,10 +28,16 @@ WindowMode::WindowMode(const std::string& dataDir, int defaultW, int defaultH) {
     path_ = windowStatePath(dataDir);
     state_ = loadWindowState(path_);
   }
-  remembered_ = state_.hasSize();
-  if (!remembered_) state_ = {defaultW, defaultH, false};
   SDL_Rect area;
   usableArea(area);
+  remembered_ = state_.hasSize();
+  if (remembered_ && !rememberedSizeHolds({state_.width, state_.height}, {area.w, area.h})) {
+    const PixelSize least = windowMinimum({area.w, area.h});
+    qe::log(qe::LogPriority::Info, "host", "window: the remembered %d x %d is below the least size (%d x %d); "
+            "opening at the game's own", state_.width, state_.height, least.width, least.height);
+    remembered_ = false;
+  }
+  if (!remembered_) state_ = {defaultW, defaultH, state_.fullscreen};
   int w = state_.width, h = state_.height;
   fitInto(w, h, area);
   if (w != state_.width || h != state_.height)
@@ -72,6 +81,11 @@ void WindowMode::fitOpenWindow() {
 
 void WindowMode::attach(SDL_Window* window) {
   window_ = window;
+  // The window manager keeps the player's drags within it; keepAtLeastMinimum the rest.
+  SDL_Rect area;
+  usableArea(area);
+  minimum_ = windowMinimum({area.w, area.h});
+  SDL_SetWindowMinimumSize(window_, minimum_.width, minimum_.height);
   if (!state_.fullscreen) fitOpenWindow();
   SDL_GetWindowSize(window_, &openedW_, &openedH_);
 }
@@ -86,6 +100,17 @@ void WindowMode::fitOnceFramed() {
     return;
   }
   fitOpenWindow();
+}
+
+void WindowMode::keepAtLeastMinimum() {
+  if (!window_ || isFullscreen(window_) || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (!belowMinimum({w, h}, minimum_)) return;
+  const PixelSize to = atLeastMinimum({w, h}, minimum_);
+  qe::log(qe::LogPriority::Info, "host", "window: %d x %d is below the least size (%d x %d); now %d x %d", w, h,
+          minimum_.width, minimum_.height, to.width, to.height);
+  SDL_SetWindowSize(window_, to.width, to.height);
 }
 
 void WindowMode::applyGameWish(int w, int h) {

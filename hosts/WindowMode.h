@@ -1,11 +1,13 @@
 #pragma once
 // The window as the player leaves it: its size and full screen come back at the next start
-// (shrunk to fit when the display is now smaller), and F11 or Alt+Enter switch full screen
-// (the desktop's own resolution; the design space still fills it exactly).
+// (shrunk to fit when the display is now smaller, never below the least size), and F11 or
+// Alt+Enter switch full screen (the desktop's own resolution; the design space still fills
+// it exactly).
 #include <SDL.h>
 
 #include <string>
 
+#include "WindowSize.h"
 #include "WindowState.h"
 
 namespace qarvo_host {
@@ -23,6 +25,9 @@ class WindowMode {
   // The window manager tells the frame's size only once the window shows: call on the
   // window's first events; a window that then overflows its display shrinks (once).
   void fitOnceFramed();
+  // A window made smaller than the minimum where no window manager kept it from that (a
+  // resize by a tool, a display without one) grows back to it: call when its size changed.
+  void keepAtLeastMinimum();
   // The game's own size wish, applied unless the player's size is remembered.
   void applyGameWish(int w, int h);
   void toggleFullscreen();
@@ -45,6 +50,7 @@ class WindowMode {
   SDL_Window* window_ = nullptr;
   bool framed_ = false;  // the fit has counted the window's frame in (or need not any more)
   int openedW_ = 0, openedH_ = 0;
+  PixelSize minimum_;
 };
 
 }  // namespace qarvo_host

@@ -2,8 +2,9 @@
 // How large the window may grow: its frame buffer must be one the renderer can draw (each
 // side within the GL driver's renderbuffer and viewport limits) and of a sane size (a pixel
 // budget). Without them a window resized to 32767 x 32767 crashed inside the software
-// rasteriser, and one of 16000 x 16000 took 2.1 GB. Header-only over plain numbers, so the
-// window's other size rules (a remembered size, the display's) can fit through it too.
+// rasteriser, and one of 16000 x 16000 took 2.1 GB. And how small it may be. Header-only
+// over plain numbers, so the window's other size rules (a remembered size, the display's)
+// can fit through it too.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -57,6 +58,32 @@ inline PixelSize fitWindowSize(PixelSize want, const WindowLimits& l) {
     if (fit.width >= fit.height) --fit.width; else --fit.height;
   }
   return fit;
+}
+
+// The least window the game is played in, in points: half its 640 x 960 design space a
+// side, where its text and buttons are still legible and its fingers still hit. Without it a
+// window dragged to 1 x 1 (or 2000 x 1) was kept and came back so at every start.
+constexpr PixelSize kWindowMinimum{320, 480};
+
+// The minimum on a display whose usable area is `usable`: a display smaller than the game's
+// own minimum (on either side) lowers it to what fits there, at least 1 point.
+inline PixelSize windowMinimum(PixelSize usable) {
+  return {std::clamp(usable.width, 1, kWindowMinimum.width), std::clamp(usable.height, 1, kWindowMinimum.height)};
+}
+
+inline bool belowMinimum(PixelSize s, PixelSize minimum) {
+  return s.width < minimum.width || s.height < minimum.height;
+}
+
+// A size remembered from an earlier run is opened only when it is at least the minimum on
+// the display now in use (one below it was left by a window nothing kept from shrinking).
+inline bool rememberedSizeHolds(PixelSize remembered, PixelSize usable) {
+  return remembered.width > 0 && remembered.height > 0 && !belowMinimum(remembered, windowMinimum(usable));
+}
+
+// `s` grown, each side on its own, to the minimum.
+inline PixelSize atLeastMinimum(PixelSize s, PixelSize minimum) {
+  return {std::max(s.width, minimum.width), std::max(s.height, minimum.height)};
 }
 
 }  // namespace qarvo_host

@@ -2,8 +2,9 @@
 # Full screen and the remembered window on an X display with a window manager (run it under
 # xvfb-run; it starts openbox itself, as a desktop would have one): F11 fills the display at
 # its size with the design space still mapping the mouse exactly, F11 and Alt+Enter switch
-# back, the size and the full-screen state come back at the next start, and a size
-# remembered from a larger display is shrunk to fit this one.
+# back, the size and the full-screen state come back at the next start, a size remembered
+# from a larger display is shrunk to fit this one, and the window is never below its least
+# size (320 x 480), remembered or resized, with or without the window manager.
 # Usage: window_mode_check.sh QARVO OUT_DIR
 set -uo pipefail
 QARVO=$1
@@ -140,6 +141,42 @@ awk -v w="$w" -v h="$h" 'BEGIN { r = w / h - 2 / 3; exit !(r * r < 1e-4) }' || f
 grep -q "window: 1400 x 2100 does not fit the display" "$OUT/log$run.txt" || fail "no log line about the shrink"
 stop
 say "1400x2100 remembered from a larger display opened as ${w}x${h} at $x,$y (frame $fl $fr $ft $fb) on ${DW}x${DH}; kept: $(state)"
+# 4. The least size, 320 x 480: a size below it remembered (1 x 1, 2000 x 1) is ignored and
+# the game's own window opens; the player cannot drag the window below it, and what is kept
+# is never below it.
+for bad in "1 1" "2000 1"; do
+  printf 'width %s\nheight %s\nfullscreen 0\n' $bad >"$DATA/window.txt"
+  start
+  expect_size 506x760 "a remembered ${bad/ / x }"
+  grep -q "window: the remembered ${bad/ / x } is below the least size (320 x 480)" "$OUT/log$run.txt" ||
+    fail "no log line about the remembered ${bad/ / x }"
+  stop
+done
+start
+xdotool windowsize "$win" 1 1
+expect_size 320x480 "a resize to 1 x 1"
+xdotool windowsize "$win" 700 1
+expect_size 700x480 "a resize to 700 x 1"
+settle
+stop
+[ "$(state)" = "width 700 height 480 fullscreen 0 " ] || fail "after a resize to 700 x 1 the host kept: $(state)"
+start
+expect_size 700x480 "a start after a resize to 700 x 1"
+stop
+say "remembered 1x1 and 2000x1 opened at 506x760; resizes to 1x1 and 700x1 gave 320x480 and 700x480; kept: $(state)"
 kill "$wm" 2>/dev/null
 wait "$wm" 2>/dev/null
+wm=
+
+# 5. Without a window manager nothing keeps the window from a resize below it: the game
+# grows it back.
+start
+xdotool windowsize "$win" 1 1
+expect_size 320x480 "a resize to 1 x 1 without a window manager"
+settle
+grep -q "window: 1 x 1 is below the least size (320 x 480); now 320 x 480" "$OUT/log$run.txt" ||
+  fail "no log line about the window grown back"
+stop
+[ "$(state)" = "width 320 height 480 fullscreen 0 " ] || fail "without a window manager the host kept: $(state)"
+say "without a window manager a resize to 1x1 grew back to 320x480; kept: $(state)"
 exit 0

@@ -1,5 +1,5 @@
 // The window's largest size: within the driver's limits a side and the pixel budget, of the
-// shape asked for, never empty.
+// shape asked for, never empty. Its least size, and the remembered sizes that may open.
 #include <gtest/gtest.h>
 
 #include "WindowSize.h"
@@ -35,6 +35,42 @@ TEST(WindowSizeTest, ASizeTheRendererCannotTakeShrinksToTheLargestOfItsShapeThat
     EXPECT_EQ(got.height, c.got.height);
     EXPECT_TRUE(fitsWindowLimits(got, c.limits));
   }
+}
+
+// A remembered size opens only when it is at least the least size on the display now in
+// use; a display smaller than that lowers the least size to what it has.
+TEST(WindowSizeTest, ARememberedSizeBelowTheLeastSizeIsIgnored) {
+  const PixelSize desktop{1920, 1050}, tiny{300, 400};
+  struct Case {
+    PixelSize remembered, usable;
+    bool holds;
+  } cases[] = {
+      {{1, 1}, desktop, false},        // dragged to a dot
+      {{2000, 1}, desktop, false},     // a line: one side alone below it is enough
+      {{1, 2000}, desktop, false},
+      {{319, 480}, desktop, false},    // a point short of the least width
+      {{320, 479}, desktop, false},    // and of the least height
+      {{480, 320}, desktop, false},    // the least size turned on its side
+      {{320, 480}, desktop, true},     // the least size itself
+      {{506, 760}, desktop, true},     // the game's own window
+      {{1400, 2100}, desktop, true},   // too large is for the fit to the display, not this rule
+      {{0, 0}, desktop, false},        // nothing remembered
+      {{-5, 600}, desktop, false},
+      {{300, 400}, tiny, true},        // all of a display smaller than the least size
+      {{299, 400}, tiny, false},
+      {{200, 100}, {0, 0}, true},      // a display that tells nothing: at least a point
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.remembered.width) + " x " + std::to_string(c.remembered.height) + " on " +
+                 std::to_string(c.usable.width) + " x " + std::to_string(c.usable.height));
+    EXPECT_EQ(rememberedSizeHolds(c.remembered, c.usable), c.holds);
+  }
+  EXPECT_EQ(windowMinimum(desktop), kWindowMinimum);
+  EXPECT_EQ(windowMinimum(tiny), (PixelSize{300, 400}));
+  EXPECT_EQ(windowMinimum({1000, 200}), (PixelSize{320, 200}));
+  // A window below it grows back side by side, its other side left alone.
+  EXPECT_EQ(atLeastMinimum({2000, 1}, kWindowMinimum), (PixelSize{2000, 480}));
+  EXPECT_EQ(atLeastMinimum({1, 1}, kWindowMinimum), kWindowMinimum);
 }
 
 }  // namespace
