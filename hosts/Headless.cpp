@@ -67,13 +67,15 @@ int runHeadless(Host& host) {
     renderer->setBackend(std::move(null));
   }
   // What a phone may do to an app in the background: the context goes with all it held,
-  // and a new one comes.
+  // and a new one comes. The new one is made first: with the last context gone the EGL
+  // display would be terminated and initialised again, and Mesa keeps the machine code of
+  // each display it starts (about 4 kB a loss on the menu, more in a battle).
   host.setGlRemaker([&gl, renderer] {
     if (!gl) return;
-    const int w = gl->width(), h = gl->height();
-    gl.reset();
-    gl = qe::EglOffscreenContext::create(w, h);
-    if (!gl) throw HostError{kExitEnvironment, "the GL context could not be made again"};
+    auto fresh = qe::EglOffscreenContext::create(gl->width(), gl->height());
+    if (!fresh) throw HostError{kExitEnvironment, "the GL context could not be made again"};
+    gl = std::move(fresh);  // the old one, destroyed, leaves no context current
+    gl->makeCurrent();
     renderer->recreateOnNewContext(gl->makeBackend());
   });
 

@@ -407,11 +407,19 @@ void Host::appEvent(AppEvent e) {
   }
   if (s.trimMemory) {
     size_t n = qe::TextureCache::getInstance()->removeUnusedTextures();
-    qe::log(qe::LogPriority::Info, "host", "%s: %zu unused textures let go", appEventName(e), n);
+    releaseFreedMemory();  // what the textures held, back to the system rather than kept
+    // What is left after it, where the allocator tells: a long session's growth shows here.
+    const long long heap = heapInUse();
+    if (heap >= 0)
+      qe::log(qe::LogPriority::Info, "host", "%s: %zu unused textures let go; heap in use %lld kB", appEventName(e), n,
+              heap / 1024);
+    else
+      qe::log(qe::LogPriority::Info, "host", "%s: %zu unused textures let go", appEventName(e), n);
   }
   if (s.remakeGl) {
     qe::log(qe::LogPriority::Info, "host", "%s: making the GL objects again", appEventName(e));
     if (remakeGl_) remakeGl_();
+    releaseAfterDraw_ = true;
   }
   if (s.quit) quitRequested_ = true;
 }
@@ -504,6 +512,12 @@ bool Host::runFrame(uint64_t frame, double dt, bool draw) {
   if (quitRequested_) return false;
   deliverLoads();
   sm->step(static_cast<float>(dt), draw);
+  if (draw && releaseAfterDraw_) {
+    // The new context compiles its shaders on its first draw: what that and the old
+    // context's end freed goes back now, else each lost context leaves the process larger.
+    releaseFreedMemory();
+    releaseAfterDraw_ = false;
+  }
   nextFrame_ = frame + 1;
   return !sm->isEndRequested() && !quitRequested_;
 }

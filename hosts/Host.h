@@ -139,6 +139,7 @@ class Host {
   Lifecycle lifecycle_;
   std::function<void(AppEvent)> scriptAppRoute_;
   std::function<void()> remakeGl_;
+  bool releaseAfterDraw_ = false;  // a new GL context: hand freed memory back after its first draw
   bool quitRequested_ = false;
   bool shutDown_ = false;
   int exitCode_ = kExitOk;

@@ -1,5 +1,9 @@
 #include "Platform.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "engine/platform/Jni.h"
 #include "engine/platform/SettingsStore.h"
 
@@ -58,6 +62,23 @@ void setPlatformHints() {
   // The back key reaches the game as key 1005 (a result screen goes back to the menu with
   // it) instead of closing the activity under the game; the game leaves by its exit button.
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+}
+
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+  // glibc gives back only the top of its heap by itself; freed blocks below live ones (a
+  // lost context's driver state, under the new context's) stay resident without a trim.
+  malloc_trim(0);
+#endif
+}
+
+long long heapInUse() {
+#ifdef __GLIBC__
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<long long>(m.uordblks + m.hblkhd);
+#else
+  return -1;
+#endif
 }
 
 }  // namespace qarvo_host

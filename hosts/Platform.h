@@ -28,4 +28,11 @@ bool platformHasScreen();
 Uint32 platformWindowFlags();
 void setPlatformHints();
 
+// Hands the memory the process has freed back to the system, where the allocator would
+// keep it (after a lost GL context, whose driver state is all freed and made again).
+void releaseFreedMemory();
+// The bytes the process's allocations hold now (small and large blocks), or -1 where the
+// allocator does not tell.
+long long heapInUse();
+
 }  // namespace qarvo_host

@@ -55,6 +55,9 @@ window_mode_test() {
     ./scripts/window_mode_check.sh build/hosts/qarvo build/window-mode-test
 }
 stage "full screen and window memory under Xvfb" window_mode_test
+# 2000 GL context losses, on the menu and in a battle, headless: no more memory held than
+# without them (a few minutes; the optimised build, whose figures are a player's).
+stage "GL context losses cost no memory" ./scripts/context_loss_memory_check.sh build/hosts/qarvo build/context-loss-memory
 
 # The phone's layout (the game as the library SDL's activity loads), built and started the
 # way the activity starts it, so the Android branch of the build cannot rot unseen here.
