@@ -82,7 +82,6 @@ bool TMXLayer::init(const TMXMapInfo& map, const TMXLayerInfo& layer, const std:
     batches_[t].rowStart.assign(size_t(height_) + 1, 0);
     float extra = map.tilesets[t].tileSize.height - tileSize_.height;
     batches_[t].extraRowsBelow = extra > 0 ? int(std::ceil(extra / tileSize_.height)) : 0;
-    batches_[t].disjoint = map.tilesets[t].tileSize == tileSize_;
   }
   const Color4B colour(255, 255, 255, layerAlpha_);
   for (int row = 0; row < height_; ++row) {
@@ -233,45 +232,6 @@ void TMXLayer::setOpacity(uint8_t o) {
   recolour();
 }
 
-// A fold reads its picture only in the commands that reach it (Renderer::foldOverSince),
-// so each tile goes as a command of its own; tiles that do not overlap may go in any order,
-// and grouped by the overlays they reach they still make one draw a group.
-void TMXLayer::submitTilesByOverlays(Renderer& renderer, Batch& b, uint32_t begin, uint32_t end, BlendFunc blend,
-                                     const Mat4& transform) {
-  Vec2 corners[2];
-  Size sizes[2];
-  const size_t n = std::min<size_t>(overlays_.size(), 2);
-  for (size_t i = 0; i < n; ++i) {
-    const Vec3 c = overlays_[i]->getNodeToWorldTransform().transformPoint(Vec3(0, 0, 0));
-    corners[i] = Vec2(c.x, c.y);
-    sizes[i] = overlays_[i]->getContentSize();
-  }
-  const Vec2 shift(transform.m[12], transform.m[13]);
-  auto under = [&](const V3F_C4B_T2F_Quad& q) {
-    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (const V3F_C4B_T2F* v : {&q.tl, &q.bl, &q.tr, &q.br}) {
-      x0 = std::min(x0, v->vertices.x), x1 = std::max(x1, v->vertices.x);
-      y0 = std::min(y0, v->vertices.y), y1 = std::max(y1, v->vertices.y);
-    }
-    const Rect box(x0 + shift.x, y0 + shift.y, x1 - x0, y1 - y0);
-    unsigned mask = 0;
-    for (size_t i = 0; i < n; ++i)
-      if (foldReaches(corners[i], sizes[i], box)) mask |= 1u << i;
-    return mask;
-  };
-  uint32_t count[4] = {};
-  for (uint32_t i = begin; i < end; ++i) ++count[under(b.quads[i])];
-  uint32_t at[4] = {0, count[0], count[0] + count[1], count[0] + count[1] + count[2]};
-  b.byOverlays.resize(end - begin);
-  for (uint32_t i = begin; i < end; ++i) b.byOverlays[at[under(b.quads[i])]++] = b.quads[i];
-  if (b.commands.size() < end - begin) b.commands.resize(end - begin);
-  for (uint32_t k = 0; k < end - begin; ++k) {
-    b.commands[k].initQuads(getGlobalZOrder(), b.texture.get(), blend, &b.byOverlays[k], 1, transform);
-    b.commands[k].setPixelAligned(true);
-    renderer.addCommand(&b.commands[k]);
-  }
-}
-
 void TMXLayer::draw(Renderer& renderer, const Mat4& transform, uint32_t) {
   drawnTiles_ = 0;
   folded_ = false;
@@ -310,19 +270,15 @@ void TMXLayer::draw(Renderer& renderer, const Mat4& transform, uint32_t) {
     const BlendFunc blend =
         (!b.texture->hasAlpha() && alpha == 255) ? BlendFunc::DISABLE : b.texture->defaultBlendFunc();
 
-    if (!overlays_.empty() && aligned && b.disjoint) {
-      submitTilesByOverlays(renderer, b, begin, end, blend, transform);
-    } else {
-      const uint32_t chunks = (end - begin + TrianglesCommand::kMaxQuads - 1) / TrianglesCommand::kMaxQuads;
-      if (b.commands.size() < chunks) b.commands.resize(chunks);
-      for (uint32_t k = 0; k < chunks; ++k) {
-        uint32_t from = begin + k * TrianglesCommand::kMaxQuads;
-        uint32_t n = std::min(end - from, TrianglesCommand::kMaxQuads);
-        b.commands[k].initQuads(getGlobalZOrder(), b.texture.get(), blend, b.quads.data() + from, n, transform);
-        // Tiles are quads of their own texel size: unscaled and unturned they meet pixels 1:1.
-        b.commands[k].setPixelAligned(aligned);
-        renderer.addCommand(&b.commands[k]);
-      }
+    const uint32_t chunks = (end - begin + TrianglesCommand::kMaxQuads - 1) / TrianglesCommand::kMaxQuads;
+    // Tiles are quads of their own texel size: unscaled and unturned they meet pixels 1:1.
+    if (b.commands.size() < chunks) b.commands.resize(chunks);
+    for (uint32_t k = 0; k < chunks; ++k) {
+      uint32_t from = begin + k * TrianglesCommand::kMaxQuads;
+      uint32_t n = std::min(end - from, TrianglesCommand::kMaxQuads);
+      b.commands[k].initQuads(getGlobalZOrder(), b.texture.get(), blend, b.quads.data() + from, n, transform);
+      b.commands[k].setPixelAligned(aligned);
+      renderer.addCommand(&b.commands[k]);
     }
     drawnTiles_ += end - begin;
   }

@@ -105,12 +105,8 @@ class TMXLayer : public Node {
     std::vector<V3F_C4B_T2F_Quad> quads;
     std::vector<uint32_t> rowStart;  // height + 1 entries
     int extraRowsBelow = 0;          // tiles taller than the map's cells reach up this far
-    bool disjoint = false;           // tiles of the map's cell size: no two overlap
     std::vector<TrianglesCommand> commands;
-    std::vector<V3F_C4B_T2F_Quad> byOverlays;  // draw's scratch: visible tiles grouped by overlays
   };
-  void submitTilesByOverlays(Renderer& renderer, Batch& b, uint32_t begin, uint32_t end, BlendFunc blend,
-                             const Mat4& transform);
   void recolour();
   std::string name_;
   int width_ = 0, height_ = 0;

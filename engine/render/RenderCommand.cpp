@@ -4,11 +4,6 @@
 
 namespace qe {
 
-bool foldReaches(Vec2 corner, Size size, const Rect& box) {
-  return box.origin.x + box.size.width >= corner.x - 1 && box.origin.y + box.size.height >= corner.y - 1 &&
-         box.origin.x <= corner.x + size.width + 1 && box.origin.y <= corner.y + size.height + 1;
-}
-
 void TrianglesCommand::init(float globalOrder, Texture2D* texture, BlendFunc blend, const Triangles& triangles,
                             const Mat4& modelView, ProgramState* programState) {
   globalOrder_ = globalOrder;

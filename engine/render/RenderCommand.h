@@ -23,10 +23,6 @@ struct RenderQueueMark {
   uint32_t index = 0;
 };
 
-// Whether a box in world space comes within a pixel (the renderer's snap to whole pixels)
-// of a picture whose bottom-left corner is at `corner`.
-bool foldReaches(Vec2 corner, Size size, const Rect& box);
-
 class RenderCommand {
  public:
   enum class Type : uint8_t { Triangles, Mesh, Custom };

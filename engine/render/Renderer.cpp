@@ -93,8 +93,6 @@ struct Renderer::Queue {
   struct Fold {
     Texture2D* picture;
     Vec4 map;
-    Vec2 corner;
-    Size size;
   };
   struct VertexSummary {
     bool allOpaque = true, allWhite = true;
@@ -127,7 +125,6 @@ struct Renderer::Queue {
  private:
   VertexSummary appendVertices(const TrianglesCommand& cmd, bool nearest, const Vec3& snap, bool premultiply);
   Batch& batchFor(int32_t& open, const Batch& key);
-  uint8_t foldsReaching(uint8_t overlays, uint32_t vStart) const;
   void appendIndices(const TrianglesCommand::Triangles& tri, uint32_t base);
 };
 
@@ -167,7 +164,7 @@ void Renderer::Queue::addTriangles(size_t entry, const TrianglesCommand& cmd, co
   if (sourceOver && seen.allOpaque && (!tex || !tex->hasAlpha())) blend = BlendFunc::DISABLE;
 
   const uint32_t seq = entries[entry].seq;
-  const uint8_t overlays = foldsReaching(seq < overlaysOf.size() ? overlaysOf[seq] : 0, vStart);
+  const uint8_t overlays = seq < overlaysOf.size() ? overlaysOf[seq] : 0;
   Batch& b = batchFor(open, Batch{tex, blend, cmd.getProgramState(), vStart, tri.vertCount, 0, 0, true, nearest, overlays});
   b.white = b.white && seen.allWhite;
   appendIndices(tri, vStart - b.vertStart);
@@ -205,23 +202,6 @@ Renderer::Queue::VertexSummary Renderer::Queue::appendVertices(const TrianglesCo
     out[v] = s;
   }
   return seen;
-}
-
-// Of the folds laid over a command, those its vertices (from vStart on, in world space)
-// reach: two pictures one above the other overlap in a band, and a command clear of one
-// need not read it.
-uint8_t Renderer::Queue::foldsReaching(uint8_t overlays, uint32_t vStart) const {
-  if (!overlays) return 0;
-  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (size_t v = vStart; v < verts.size(); ++v) {
-    const Vec3& p = verts[v].vertices;
-    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-  }
-  const Rect box(x0, y0, x1 - x0, y1 - y0);
-  for (uint32_t i = 0; i < foldCount; ++i)
-    if ((overlays & (1u << i)) && !foldReaches(folds[i].corner, folds[i].size, box))
-      overlays = uint8_t(overlays & ~(1u << i));
-  return overlays;
 }
 
 // `key`: the command's texture, blending, program, sampling and folds, its first vertex
@@ -408,8 +388,7 @@ bool Renderer::foldOverSince(RenderQueueMark mark, float globalOrder, Texture2D*
   const auto bit = uint8_t(1u << q.foldCount);
   for (size_t i = mark.index; i < q.entries.size(); ++i)
     if (q.entries[i].z == globalOrder) q.overlaysOf[i] |= bit;
-  q.folds[q.foldCount++] =
-      Queue::Fold{picture, Vec4(corner.x, corner.y, 1.0f / size.width, 1.0f / size.height), corner, size};
+  q.folds[q.foldCount++] = Queue::Fold{picture, Vec4(corner.x, corner.y, 1.0f / size.width, 1.0f / size.height)};
   return true;
 }
 

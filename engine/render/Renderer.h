@@ -80,10 +80,8 @@ class Renderer {
   // changing nothing, when one of them cannot take it (2D triangles with a program of
   // their own, a custom command that does not take folds, or a blending other than
   // opaque, source-over or additive), when the mark is of another queue, or when two
-  // pictures are already folded or another picture is; the layer then draws itself. The
-  // picture is premultiplied (or opaque), unturned and unscaled, with its bottom-left
-  // corner at `corner` in world space. 2D triangles whose vertices all lie clear of the
-  // picture draw without it: every picture read costs the command's whole area.
+  // pictures are already folded or another picture is; the layer then draws itself. The picture is premultiplied (or opaque), unturned and unscaled, with its
+  // bottom-left corner at `corner` in world space.
   RenderQueueMark getQueueMark() const;
   bool foldOverSince(RenderQueueMark mark, float globalOrder, Texture2D* picture, Vec2 corner, Size size);
 

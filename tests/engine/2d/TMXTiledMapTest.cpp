@@ -126,44 +126,6 @@ TEST_F(TMXTiledMapTest, DrawsOnlyTheRowsOnScreenInOneOpaqueBatch) {
   EXPECT_TRUE(null->draws()[0].blend);
 }
 
-// Two cloud decks one above the other, folded over a ground wider than they are: each tile
-// reads only the pictures it reaches, so only the tiles under both read two, and the
-// column beside them none (every picture read costs the tile's whole area on a software
-// rasteriser).
-TEST_F(TMXTiledMapTest, FoldedPicturesAreReadOnlyByTheTilesThatReachThem) {
-  write("flat.tmx", tallMap(4, 4));
-  ct::Canvas(64, 64, {200, 220, 255, 120}).save(dir.file("deck.png"));
-  write("deck.tmx",
-        "<map orientation=\"orthogonal\" width=\"2\" height=\"2\" tilewidth=\"32\" tileheight=\"32\">"
-        "<tileset firstgid=\"1\" name=\"c\" tilewidth=\"32\" tileheight=\"32\"><image source=\"deck.png\" "
-        "width=\"64\" height=\"64\"/></tileset>"
-        "<layer name=\"clouds\" width=\"2\" height=\"2\"><data encoding=\"csv\">1,2,3,4</data></layer></map>");
-  TMXTiledMap* ground = TMXTiledMap::create("flat.tmx");
-  TMXTiledMap* low = TMXTiledMap::create("deck.tmx");
-  TMXTiledMap* high = TMXTiledMap::create("deck.tmx");
-  ASSERT_TRUE(ground && low && high) << log.all();
-  for (Node* n : {static_cast<Node*>(ground), static_cast<Node*>(low), static_cast<Node*>(high)}) scene()->addChild(n);
-  // Rows from the bottom: 2..34 under the low deck (0..64), 34..66 under both, 66..130
-  // under the high one (40..104) only; the decks are 64 wide, so of each row's four
-  // tiles the last (96..128) reaches neither.
-  ground->setPosition(Vec2(0, 2));
-  high->setPosition(Vec2(0, 40));
-  TMXLayer* decks[] = {low->getLayer("clouds"), high->getLayer("clouds")};
-  ground->getLayer("water")->setOverlays(decks);
-  step(1);
-  ASSERT_TRUE(decks[0]->isFolded() && decks[1]->isFolded());
-  int tilesByPictures[3] = {};
-  for (const auto& d : null->draws()) {
-    const std::string& fs = null->program(d.program)->fragmentSource;
-    const bool reads = fs.find("u_overlay") != std::string::npos;
-    const int pictures = !reads ? 0 : fs.find("#define TWO_OVERLAYS") != std::string::npos ? 2 : 1;
-    tilesByPictures[pictures] += d.count / 6;
-  }
-  EXPECT_EQ(tilesByPictures[0], 4);
-  EXPECT_EQ(tilesByPictures[1], 9);
-  EXPECT_EQ(tilesByPictures[2], 3);
-}
-
 TEST_F(TMXTiledMapTest, MapsThatCannotBeBuiltAreNullAndLogged) {
   write("damaged.tmx", "<map orientation=\"orthogonal\" width=\"2\"");
   const std::pair<const char*, const char*> cases[] = {{"damaged.tmx", "XML error"}, {"absent.tmx", "absent.tmx"}};
