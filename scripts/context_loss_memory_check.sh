@@ -14,9 +14,9 @@ LOSSES=${3:-2000}
 HEAP_KB=1024
 # The resident memory also holds what the allocator keeps in pieces too small to hand back
 # and the driver's pages a second context first touches: about 1 MB on the menu and 2 to
-# 3 MB in a battle, after 1 loss as after 2000. The leak this guards against cost 10 MB on
-# the menu over 2000 losses, and grew with each.
-RESIDENT_KB=4096
+# 5 MB in a battle, after 1 loss as after 2000. The leak this guards against cost 10 MB on
+# the menu and 48 MB in a battle over 2000 losses, and grew with each.
+RESIDENT_KB=8192
 rm -rf "$OUT"
 mkdir -p "$OUT"
 export EGL_PLATFORM=surfaceless SDL_AUDIODRIVER=dummy
