@@ -12,11 +12,12 @@ OUT=$2
 LOSSES=${3:-2000}
 # The most the heap of a run with the losses may hold over one without them.
 HEAP_KB=1024
-# The resident memory also holds what the allocator keeps in pieces too small to hand back
-# and the driver's pages a second context first touches: about 1 MB on the menu and 2 to
-# 5 MB in a battle, after 1 loss as after 2000. The leak this guards against cost 10 MB on
-# the menu and 48 MB in a battle over 2000 losses, and grew with each.
-RESIDENT_KB=8192
+# The menu's resident memory also holds what the allocator keeps in pieces too small to
+# hand back and the driver's pages a second context first touches: about 1 MB, after 1 loss
+# as after 2000. The leak this guards against cost 10 MB there over 2000 losses (48 MB in a
+# battle), and grew with each. A battle's resident memory is only reported: two runs of it
+# without any loss differ by up to 8 MB (133.7 and 141.3 MB), more than it could tell.
+RESIDENT_KB=4096
 rm -rf "$OUT"
 mkdir -p "$OUT"
 export EGL_PLATFORM=surfaceless SDL_AUDIODRIVER=dummy
@@ -62,9 +63,10 @@ run() {
   [ $rc -eq 0 ] || fail "$name: SIGTERM: exit code $rc ($(tail -n 3 "$OUT/$name.out"))"
 }
 
+# check SCENE RESIDENT_BOUND_KB|- ARGS...
 check() {
-  local scene=$1
-  shift
+  local scene=$1 resident=$2
+  shift 2
   run "$scene-none" --script "$OUT/none.txt" "$@"
   run "$scene-losses" --script "$OUT/losses.txt" "$@"
   local made
@@ -84,9 +86,10 @@ check() {
     "and $heap1 kB ($((heap1 - heap0)) kB), resident $rss0 kB and $rss1 kB ($((rss1 - rss0)) kB), peak $hwm0 kB" \
     "and $hwm1 kB ($((hwm1 - hwm0)) kB)"
   [ $((heap1 - heap0)) -le $HEAP_KB ] || fail "$scene: $LOSSES context losses cost $((heap1 - heap0)) kB of heap"
-  [ $((rss1 - rss0)) -le $RESIDENT_KB ] || fail "$scene: $LOSSES context losses cost $((rss1 - rss0)) kB resident"
+  [ "$resident" = - ] || [ $((rss1 - rss0)) -le "$resident" ] ||
+    fail "$scene: $LOSSES context losses cost $((rss1 - rss0)) kB resident"
 }
 
-check menu
-check battle --start MainScen --seed 3 --autopilot --invulnerable
+check menu $RESIDENT_KB
+check battle - --start MainScen --seed 3 --autopilot --invulnerable
 exit 0
