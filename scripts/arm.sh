@@ -109,12 +109,11 @@ run_tests() {  # NAME, then ctest's options; adds to the counts
 if [ "$arch" = armhf ]; then
   # llvmpipe's generated 32-bit ARM code samples textures at the wrong place under qemu-arm
   # (labels and sprites show the wrong atlas cell, with the same binary that draws them
-  # right on Mesa's softpipe, which generates no code): the GL tests run on softpipe there,
-  # but for the one that draws whole battles, far too slow on softpipe, which compares two
-  # frames of one renderer and so stays on llvmpipe.
-  on_llvmpipe='^ContextLossTest\.'
-  GALLIUM_DRIVER=softpipe run_tests softpipe -E "$on_llvmpipe" "${select[@]}"
-  [ "$tests" = short ] || GALLIUM_DRIVER=llvmpipe run_tests llvmpipe -R "$on_llvmpipe"
+  # right on Mesa's softpipe, which generates no code): the unit tests' GL runs on softpipe
+  # there. The end-to-end tests draw whole battles, for minutes on softpipe, and compare
+  # frames with frames or look at shapes and order, not at exact cells: llvmpipe.
+  GALLIUM_DRIVER=softpipe run_tests softpipe -LE e2e
+  [ "$tests" = short ] || GALLIUM_DRIVER=llvmpipe run_tests llvmpipe -L e2e
 else
   run_tests all "${select[@]}"
 fi
