@@ -55,9 +55,11 @@ window_mode_test() {
     ./scripts/window_mode_check.sh build/hosts/qarvo build/window-mode-test
 }
 stage "full screen and window memory under Xvfb" window_mode_test
-# 2000 GL context losses, on the menu and in a battle, headless: no more memory held than
-# without them (a few minutes; the optimised build, whose figures are a player's).
-stage "GL context losses cost no memory" ./scripts/context_loss_memory_check.sh build/hosts/qarvo build/context-loss-memory
+# GL context losses, on the menu and in a battle, headless: no more memory held than without
+# them (the optimised build, whose figures are a player's). 1000 losses in CI, half the
+# script's 2000, for CI's time on two cores (about 7 minutes there at 2000); the leak this
+# guards against showed 5 MB by then, over the 4 MB bound.
+stage "GL context losses cost no memory" ./scripts/context_loss_memory_check.sh build/hosts/qarvo build/context-loss-memory 1000
 
 # The phone's layout (the game as the library SDL's activity loads), built and started the
 # way the activity starts it, so the Android branch of the build cannot rot unseen here.
