@@ -74,13 +74,14 @@ fi
 assets=$PWD/build/assets
 
 t_build=$SECONDS
+mkdir -p "$build"
 # The desktop build's optimisation (-O2, NDEBUG) without its debug information, which
 # would slow every build and link.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-$arch.cmake" -DQARVO_HOST_ASSET_DIR="$assets" \
-  -DQARVO_WERROR="${QARVO_WERROR:-ON}" >"$build.configure.log" 2>&1 || {
-  cat "$build.configure.log"; exit 1; }
+  -DQARVO_WERROR="${QARVO_WERROR:-ON}" >"$build/configure.log" 2>&1 || {
+  cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j"$JOBS"
 echo "arm.sh: $arch build took $((SECONDS - t_build)) s"
 file "$build/hosts/qarvo" | sed 's/^/arm.sh: /'
