@@ -79,12 +79,15 @@ for d in mdpi:160:48 hdpi:240:72 xhdpi:320:96 xxhdpi:480:144 xxxhdpi:640:192; do
   has "application-icon-$dpi:'res/mipmap-anydpi-v26/ic_launcher.xml'" || { echo "package_check: no icon at $dpi dpi"; fail=1; }
   densities="$densities $name ($dpi dpi, ${px} px)"
 done
+# The layers' resource ids, as the adaptive icons' XML names them (the first line naming each).
+aapt dump resources "$work/app.apk" >"$work/resources.txt"
+resource_id() { sed -n "s/.* resource \(0x[0-9a-f]*\) $app_id:mipmap\/$1:.*/\1/p" "$work/resources.txt" | head -n 1; }
+bg=$(resource_id ic_launcher_background)
+fg=$(resource_id ic_launcher_foreground)
 for f in ic_launcher ic_launcher_round; do
   aapt dump xmltree "$work/app.apk" "res/mipmap-anydpi-v26/$f.xml" >"$work/$f.tree"
-  bg=$(aapt dump resources "$work/app.apk" | sed -n "s/.*spec resource \(0x[0-9a-f]*\) $app_id:mipmap\/ic_launcher_background:.*/\1/p")
-  fg=$(aapt dump resources "$work/app.apk" | sed -n "s/.*spec resource \(0x[0-9a-f]*\) $app_id:mipmap\/ic_launcher_foreground:.*/\1/p")
   check "$f.xml is an adaptive icon of the background and foreground layers" \
-    bash -c "grep -q 'E: adaptive-icon' '$work/$f.tree' && grep -A1 'E: background' '$work/$f.tree' | grep -q '=@$bg' &&
+    bash -c "[ -n '$bg' ] && [ -n '$fg' ] && grep -q 'E: adaptive-icon' '$work/$f.tree' && grep -A1 'E: background' '$work/$f.tree' | grep -q '=@$bg' &&
       grep -A1 'E: foreground' '$work/$f.tree' | grep -q '=@$fg'"
 done
 check "the round icon is android:roundIcon" grep -q 'android:roundIcon="@mipmap/ic_launcher_round"' "$manifest"
