@@ -49,17 +49,7 @@ std::string cut(const std::string& original) {
   return original.substr(0, at == std::string::npos ? original.size() / 2 : at + 1);
 }
 
-// In the scene, or in either scene of a transition.
-bool showsType(const nlohmann::json& node, const std::string& type) {
-  if (!node.is_object()) return false;
-  if (node.value("type", "") == type) return true;
-  for (const char* side : {"in", "out"})
-    if (node.contains(side) && showsType(node[side], type)) return true;
-  if (node.contains("children"))
-    for (const auto& c : node["children"])
-      if (showsType(c, type)) return true;
-  return false;
-}
+using e2e::showsType;
 
 class DamagedMenuFilesTest : public ::testing::Test {
  protected:

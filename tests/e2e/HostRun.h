@@ -103,6 +103,18 @@ inline const nlohmann::json* findByType(const nlohmann::json& node, const std::s
   return nullptr;
 }
 
+// A node of `type` in the scene, or in either scene of a transition.
+inline bool showsType(const nlohmann::json& node, const std::string& type) {
+  if (!node.is_object()) return false;
+  if (node.value("type", "") == type) return true;
+  for (const char* side : {"in", "out"})
+    if (node.contains(side) && showsType(node[side], type)) return true;
+  if (node.contains("children"))
+    for (const auto& c : node["children"])
+      if (showsType(c, type)) return true;
+  return false;
+}
+
 // For a battle run with --invulnerable: empty when the craft took no damage in any dump,
 // else what went wrong, so a check of the clock, the waves or the boss can tell the craft's
 // fate apart from its own fault. The battle layer takes the craft out when the battle ends,

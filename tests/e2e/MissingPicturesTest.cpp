@@ -44,17 +44,7 @@ std::string reportTrouble(const std::string& err, const std::string& file) {
   return "";
 }
 
-// In the scene, or in either scene of a transition.
-bool showsType(const json& node, const std::string& type) {
-  if (!node.is_object()) return false;
-  if (node.value("type", "") == type) return true;
-  for (const char* side : {"in", "out"})
-    if (node.contains(side) && showsType(node[side], type)) return true;
-  if (node.contains("children"))
-    for (const auto& c : node["children"])
-      if (showsType(c, type)) return true;
-  return false;
-}
+using e2e::showsType;
 bool shows(const json& dump, const std::string& type) { return showsType(dump["scene"], type); }
 
 // Depth first, the first node of `type` whose `key` is `value`.
